@@ -1,0 +1,48 @@
+#include "Shell.h"
+
+#include "About.h"
+#include "Cfg.h"
+#include "Forms.h"
+#include "Scrn.h"
+#include "SysUtils.h"
+
+std::string JoinArguments(int argc, char** argv)
+{
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            line += ' ';
+        line += argv[i];
+    }
+    return line;
+}
+
+TMode ModeOf(const std::string& CommandLine)
+{
+    // A parameter is a run of characters above the blank; everything at or
+    // below it separates.
+    auto separator = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    size_t i = 0;
+    while (i < CommandLine.size() && separator(CommandLine[i]))
+        ++i;
+    size_t end = i;
+    while (end < CommandLine.size() && !separator(CommandLine[end]))
+        ++end;
+    if (end == i)
+        return mdConfigure;
+    return UpperCase(CommandLine.substr(i, end - i)) == "/S" ? mdSaver : mdConfigure;
+}
+
+void RunShell(TMode Mode)
+{
+    Application->SetTitle("Velmora");
+    if (Mode == mdSaver) {
+        Application->CreateForm(ScrnFrm);
+        Application->CreateForm(CfgFrm);
+    } else {
+        Application->CreateForm(CfgFrm);
+        Application->CreateForm(ScrnFrm);
+    }
+    Application->CreateForm(AboutBox);
+    Application->Run();
+}

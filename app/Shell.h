@@ -1,0 +1,19 @@
+#pragma once
+// The saver shell: the command line, the choice of mode and the forms.
+
+#include <string>
+
+enum TMode { mdConfigure, mdSaver };
+
+// The program's arguments joined with single blanks.
+std::string JoinArguments(int argc, char** argv);
+// "/S" in either case as the first parameter saves; anything else configures.
+TMode ModeOf(const std::string& CommandLine);
+
+// The module's name and its description, by which a desktop lists the saver.
+constexpr const char* ModuleName = "QZW";
+constexpr const char* ModuleDescription = "SCRNSAVE Velmora";
+
+// Creates the forms in the mode's order and runs the message loop. The
+// application object must exist.
+void RunShell(TMode Mode);

@@ -1,0 +1,20 @@
+// QZW: the Velmora screen saver. "/S" saves; anything else opens the settings.
+
+#include <cstdio>
+
+#include "Forms.h"
+#include "Shell.h"
+#include "WinApi.h"
+
+int main(int argc, char** argv)
+{
+    const std::string commandLine = JoinArguments(argc, argv);
+    // The toolkit sees only the program's name: the saver's parameters are its own.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    TApplication app(qtArgc, qtArgv);
+    if (PreviousInstanceRunning(ModuleName))
+        return 0;
+    RunShell(ModeOf(commandLine));
+    return 0;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The toolkit's side of a control: the Qt widget that stands for it and the
+// routes by which the widget's events reach the control. Platform-private.
+
+#include <QWidget>
+
+#include "Controls.h"
+
+class QPaintEvent;
+class QMouseEvent;
+
+class TControlPeer {
+public:
+    explicit TControlPeer(QWidget* w) : FWidget(w) {}
+    virtual ~TControlPeer();
+    TControlPeer(const TControlPeer&) = delete;
+    TControlPeer& operator=(const TControlPeer&) = delete;
+
+    QWidget* widget() const { return FWidget; }
+    TControl* control() const { return FControl; }
+    // Called once the control that this peer stands for exists.
+    virtual void attach(TControl* c) { FControl = c; }
+    // Whether the widget may be shown: only with a parent, never as a stray window.
+    virtual bool isTopLevel() const { return false; }
+
+    // The routes from widget events into the control; each one is guarded.
+    static void paint(TControl* c, QWidget* w, QPaintEvent* e);
+    static void mousePress(TControl* c, QMouseEvent* e);
+    static void mouseRelease(TControl* c, QWidget* w, QMouseEvent* e);
+    static void mouseDoubleClick(TControl* c, QMouseEvent* e);
+    static void mouseMove(TControl* c, QMouseEvent* e);
+    static void focusIn(TControl* c);
+    static void focusOut(TControl* c);
+    static void click(TControl* c);
+    static TCanvas* canvas(TControl* c) { return &c->FCanvas; }
+
+private:
+    QWidget* FWidget;
+    TControl* FControl = nullptr;
+};
+
+// The widget of a windowless control and of plain containers: it paints
+// through the control's Paint and hands mouse events to it.
+class PaintedWidget : public QWidget {
+public:
+    explicit PaintedWidget(bool container);
+    TControl* control = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+};
+
+// A peer whose widget is a PaintedWidget.
+class PaintedPeer : public TControlPeer {
+public:
+    explicit PaintedPeer(bool container) : TControlPeer(new PaintedWidget(container)) {}
+    void attach(TControl* c) override
+    {
+        TControlPeer::attach(c);
+        static_cast<PaintedWidget*>(widget())->control = c;
+    }
+};
+
+TShiftState ShiftOf(Qt::KeyboardModifiers m, Qt::MouseButtons b);

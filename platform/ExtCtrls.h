@@ -1,0 +1,42 @@
+#pragma once
+// The timer component.
+
+#include <cstdint>
+#include <memory>
+
+#include "Classes.h"
+
+// No timer ticks more often than this: the old desktop's clock tick, which
+// sets the pace that a 1 ms interval was designed for.
+constexpr int MinTimerPeriodMs = 55;
+
+class TTimerImpl;
+
+class TTimer : public TComponent {
+public:
+    explicit TTimer(TComponent* AOwner);
+    ~TTimer() override;
+    std::string ClassName() const override { return "TTimer"; }
+
+    // Milliseconds as a 16-bit unsigned count; 0 means no ticks.
+    std::uint16_t Interval() const { return FInterval; }
+    void SetInterval(std::uint16_t Value);
+    bool Enabled() const { return FEnabled; }
+    // Throws "Not enough timers available" when the system gives no timer;
+    // the new value is kept.
+    void SetEnabled(bool Value);
+    // The period the system timer actually runs at (0 when none runs).
+    int EffectivePeriod() const;
+
+    // Ticks call it while the timer is enabled with a non-zero interval.
+    TNotifyEvent OnTimer;
+
+    // Delivers one tick now, as the system timer would.
+    void Tick();
+
+private:
+    void UpdateTimer();
+    std::uint16_t FInterval = 1000;
+    bool FEnabled = true;
+    std::unique_ptr<TTimerImpl> FImpl;
+};

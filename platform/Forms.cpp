@@ -1,0 +1,523 @@
+#include "Forms.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "ControlPeer.h"
+#include "Cursor.h"
+#include "KeyMap.h"
+#include "QtBridge.h"
+
+TApplication* Application = nullptr;
+static TScreen TheScreen;
+TScreen* Screen = &TheScreen;
+
+// ---------------------------------------------------------------- error guard
+
+bool CallGuarded(const std::function<void()>& Handler)
+{
+    try {
+        Handler();
+        return true;
+    } catch (...) {
+        if (Application) {
+            Application->HandleException(std::current_exception());
+        } else {
+            try {
+                throw;
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+            } catch (...) {
+                std::fprintf(stderr, "Unknown error\n");
+            }
+        }
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- form peer
+
+class FormWidget : public QWidget {
+public:
+    TForm* form = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (form)
+            TControlPeer::paint(form, this, e);
+    }
+    void closeEvent(QCloseEvent* e) override
+    {
+        // The window system's close (the system menu, the close key) is the
+        // form's own close, which hides or ends the program.
+        e->ignore();
+        if (form && e->spontaneous())
+            CallGuarded([this] { form->Close(); });
+    }
+    void keyPressEvent(QKeyEvent* e) override { QWidget::keyPressEvent(e); }
+};
+
+class TFormPeer : public TControlPeer {
+public:
+    TFormPeer() : TControlPeer(new FormWidget) {}
+    void attach(TControl* c) override
+    {
+        TControlPeer::attach(c);
+        static_cast<FormWidget*>(widget())->form = static_cast<TForm*>(c);
+    }
+    bool isTopLevel() const override { return true; }
+};
+
+// ---------------------------------------------------------------- TForm
+
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner, std::make_unique<TFormPeer>())
+{
+    SetParentColor(false);
+    SetParentFont(false);
+    SetColor(clBtnFace);
+    SetVisible(false);
+    BeginLoad();
+}
+
+TForm::~TForm()
+{
+    FInHide = true;   // no handler runs once the form's own class is gone
+    WidgetOf(this)->hide();
+}
+
+void TForm::AfterConstruction()
+{
+    EndLoad();
+    if (OnCreate)
+        OnCreate(this);
+    if (FDesignedVisible)
+        Show();
+}
+
+void TForm::BeforeDestruction()
+{
+    if (Visible())
+        SetVisible(false);
+}
+
+void TForm::SetBorderStyle(TBorderStyle Value)
+{
+    FBorderStyle = Value;
+    ApplyWindowFlags();
+}
+
+void TForm::SetBorderIcons(TBorderIcons Value)
+{
+    FBorderIcons = Value;
+    ApplyWindowFlags();
+}
+
+void TForm::SetFormStyle(TFormStyle Value)
+{
+    FFormStyle = Value;
+    ApplyWindowFlags();
+}
+
+void TForm::SetWindowState(TWindowState Value) { FWindowState = Value; }
+
+void TForm::ApplyWindowFlags()
+{
+    QWidget* w = WidgetOf(this);
+    Qt::WindowFlags f;
+    switch (FBorderStyle) {
+    case bsNone:
+        f = Qt::Window | Qt::FramelessWindowHint;
+        break;
+    case bsDialog:
+        f = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        break;
+    default:
+        f = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (FBorderIcons & biMinimize)
+            f |= Qt::WindowMinimizeButtonHint;
+        if (FBorderIcons & biMaximize)
+            f |= Qt::WindowMaximizeButtonHint;
+        break;
+    }
+    if (FBorderStyle != bsNone && (FBorderIcons & biSystemMenu))
+        f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (FFormStyle == fsStayOnTop)
+        f |= Qt::WindowStaysOnTopHint;
+    const bool shown = w->isVisible();
+    w->setWindowFlags(f);
+    if (shown)
+        w->show();
+}
+
+void TForm::BoundsChanged()
+{
+    QWidget* w = WidgetOf(this);
+    if (FBorderStyle == bsDialog || FBorderStyle == bsSingle || FBorderStyle == bsNone)
+        w->setFixedSize(std::max(0, Width()), std::max(0, Height()));
+    else
+        w->resize(std::max(0, Width()), std::max(0, Height()));
+    if (FPosition == poDesigned)
+        w->move(Left(), Top());
+}
+
+void TForm::PlaceWindow()
+{
+    QWidget* w = WidgetOf(this);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (FWindowState == wsMaximized && FBorderStyle == bsNone && screen) {
+        // Without a window manager showFullScreen alone keeps the old size.
+        w->setMinimumSize(0, 0);
+        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        w->setGeometry(screen->geometry());
+        return;
+    }
+    if (FPosition == poScreenCenter && screen) {
+        const QRect s = screen->geometry();
+        w->move(s.x() + (s.width() - Width()) / 2, s.y() + (s.height() - Height()) / 2);
+    }
+}
+
+void TForm::Show()
+{
+    SetVisible(true);
+    QWidget* w = WidgetOf(this);
+    w->raise();
+    w->activateWindow();
+}
+
+void TForm::SetVisible(bool Value)
+{
+    if (Value == Visible())
+        return;
+    QWidget* w = WidgetOf(this);
+    if (Value) {
+        TControl::SetVisible(true);
+        DoShow();
+        if (!Visible())
+            return;   // OnShow hid it again
+        PlaceWindow();
+        if (FWindowState == wsMaximized && FBorderStyle == bsNone)
+            w->showFullScreen();
+        else if (FWindowState == wsMaximized)
+            w->showMaximized();
+        else
+            w->show();
+        if (FActiveControl && FActiveControl->CanFocus())
+            FActiveControl->SetFocus();
+        FShownOnce = true;
+    } else {
+        if (FInHide)
+            return;
+        FInHide = true;
+        TControl::SetVisible(false);
+        struct Reset { bool& f; ~Reset() { f = false; } } reset{FInHide};
+        w->hide();
+        DoHide();
+    }
+}
+
+void TForm::Paint()
+{
+    Canvas()->Brush()->SetColor(Color());
+    Canvas()->FillRect(ClientRect());
+}
+
+void TForm::DoShow()
+{
+    if (OnShow)
+        OnShow(this);
+}
+
+void TForm::DoHide()
+{
+    if (OnHide)
+        OnHide(this);
+}
+
+void TForm::Close()
+{
+    bool canClose = true;
+    if (OnCloseQuery)
+        OnCloseQuery(this, canClose);
+    if (!canClose)
+        return;
+    TCloseAction action = caHide;
+    if (OnClose)
+        OnClose(this, action);
+    if (action == caNone)
+        return;
+    if (Application && Application->MainForm() == this)
+        Application->Terminate();
+    else
+        Hide();
+}
+
+void TForm::TextChanged()
+{
+    WidgetOf(this)->setWindowTitle(ToQ(Caption()));
+}
+
+void TForm::ColorChanged()
+{
+    TWinControl::ColorChanged();
+    WidgetOf(this)->update();
+}
+
+static void ScaleControl(TControl* c, int M, int D)
+{
+    const int x = MulDiv(c->Left(), M, D);
+    const int y = MulDiv(c->Top(), M, D);
+    const int w = MulDiv(c->Left() + c->Width(), M, D) - x;
+    const int h = MulDiv(c->Top() + c->Height(), M, D) - y;
+    if (!c->ParentFont())
+        c->Font()->SetSize(MulDiv(c->Font()->Size(), M, D));
+    c->SetBounds(x, y, w, h);
+    if (auto* wc = dynamic_cast<TWinControl*>(c))
+        for (int i = 0; i < wc->ControlCount(); ++i)
+            ScaleControl(wc->Controls(i), M, D);
+}
+
+void TForm::ScaleBy(int M, int D)
+{
+    if (M == D || D == 0)
+        return;
+    for (int i = 0; i < ControlCount(); ++i)
+        ScaleControl(Controls(i), M, D);
+}
+
+// ---------------------------------------------------------------- application
+
+class TApplicationImpl : public QObject {
+public:
+    std::unique_ptr<QApplication> app;
+    TApplication* owner = nullptr;
+
+    static constexpr QEvent::Type QuitEvent = static_cast<QEvent::Type>(QEvent::User + 18);
+
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QuitEvent) {
+            QCoreApplication::exit(0);
+            return true;
+        }
+        return QObject::event(e);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (!owner->OnMessage)
+            return false;
+        if (e->type() == QEvent::ShortcutOverride) {
+            // While the hook watches, every key reaches it; no shortcut takes one first.
+            e->accept();
+            return true;
+        }
+        if (!watched->isWindowType() || !e->spontaneous())
+            return false;
+        TMsg msg;
+        if (!TranslateMessage(static_cast<QWindow*>(watched), e, msg))
+            return false;
+        bool handled = false;
+        // The hook may remove itself while it runs; call a copy.
+        const TMessageEvent hook = owner->OnMessage;
+        CallGuarded([&] { hook(msg, handled); });
+        return handled;
+    }
+
+    static bool TranslateMessage(QWindow* window, QEvent* e, TMsg& msg)
+    {
+        (void)window;
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            auto* k = static_cast<QKeyEvent*>(e);
+            const bool sys = (k->modifiers() & Qt::AltModifier) || k->key() == Qt::Key_Alt || k->key() == Qt::Key_F10;
+            if (e->type() == QEvent::KeyPress)
+                msg.message = sys ? WM_SYSKEYDOWN : WM_KEYDOWN;
+            else
+                msg.message = sys ? WM_SYSKEYUP : WM_KEYUP;
+            msg.wParam = VirtualKeyOf(k->key());
+            msg.lParam = 1;
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: {
+            auto* m = static_cast<QMouseEvent*>(e);
+            const QPoint p = m->position().toPoint();
+            msg.lParam = MakeLParam(p.x(), p.y());
+            msg.wParam = 0;
+            if (e->type() == QEvent::MouseMove) {
+                msg.message = WM_MOUSEMOVE;
+                break;
+            }
+            const int base = m->button() == Qt::RightButton ? WM_RBUTTONDOWN
+                           : m->button() == Qt::MiddleButton ? WM_MBUTTONDOWN
+                                                             : WM_LBUTTONDOWN;
+            const int offset = e->type() == QEvent::MouseButtonPress ? 0 : e->type() == QEvent::MouseButtonRelease ? 1 : 2;
+            msg.message = static_cast<std::uint16_t>(base + offset);
+            break;
+        }
+        default:
+            return false;
+        }
+        const QPoint g = QCursor::pos();
+        msg.ptX = static_cast<std::int16_t>(g.x());
+        msg.ptY = static_cast<std::int16_t>(g.y());
+        return true;
+    }
+};
+
+namespace {
+// While the toolkit starts, its complaints are held back; a fatal one (no
+// display) becomes one line on standard error and a failing exit.
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        const char* display = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        std::string where = display && *display ? std::string("DISPLAY=") + display
+                          : wayland && *wayland ? std::string("WAYLAND_DISPLAY=") + wayland
+                                                : std::string("no DISPLAY or WAYLAND_DISPLAY set");
+        std::fprintf(stderr, "%s: cannot open the display (%s)\n",
+                     QCoreApplication::applicationName().isEmpty() ? "QZW" : qPrintable(QCoreApplication::applicationName()),
+                     where.c_str());
+        (void)message;
+        std::fflush(stderr);
+        _exit(1);
+    }
+}
+}  // namespace
+
+TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), FImpl(std::make_unique<TApplicationImpl>())
+{
+    FImpl->owner = this;
+    QtMessageHandler previous = qInstallMessageHandler(StartupMessageHandler);
+    FImpl->app = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(previous);
+    FImpl->app->installEventFilter(FImpl.get());
+    // Forms close through the application, never by the toolkit on its own.
+    FImpl->app->setQuitOnLastWindowClosed(false);
+    EnsureFontSubstitutions();
+    Application = this;
+}
+
+TApplication::~TApplication()
+{
+    // Forms go newest first; a visible one is hidden (its OnHide runs) before.
+    for (auto it = FForms.rbegin(); it != FForms.rend(); ++it)
+        CallGuarded([f = *it] { f->BeforeDestruction(); });
+    DestroyComponents();
+    ResetPointer();
+    FImpl->app->removeEventFilter(FImpl.get());
+    Application = nullptr;
+}
+
+void TApplication::RegisterForm(TForm* Form)
+{
+    if (!FMainForm)
+        FMainForm = Form;
+    FForms.push_back(Form);
+    Form->AfterConstruction();
+}
+
+void TApplication::Run()
+{
+    if (FMainForm && !FTerminated)
+        CallGuarded([this] { FMainForm->Show(); });
+    while (!FTerminated) {
+        QApplication::exec();
+        // exec also returns when the toolkit asks to quit (a session ending).
+        FTerminated = true;
+    }
+}
+
+void TApplication::Terminate()
+{
+    QCoreApplication::postEvent(FImpl.get(), new QEvent(TApplicationImpl::QuitEvent));
+}
+
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void TApplication::SetTitle(const std::string& Value)
+{
+    FTitle = Value;
+}
+
+void TApplication::HandleException(std::exception_ptr Error)
+{
+    std::string message;
+    try {
+        std::rethrow_exception(Error);
+    } catch (const std::exception& e) {
+        message = e.what();
+    } catch (...) {
+        message = "Unknown error";
+    }
+    ShowException(message);
+}
+
+void TApplication::ShowException(const std::string& Message)
+{
+    if (OnException) {
+        OnException(this, Message);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, ToQ(FTitle.empty() ? std::string("Error") : FTitle), ToQ(Message), QMessageBox::Ok);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box.exec();
+}
+
+// ---------------------------------------------------------------- screen
+
+int TScreen::Width() const
+{
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().width() : 640;
+}
+
+int TScreen::Height() const
+{
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().height() : 480;
+}
+
+TRect TScreen::PrimaryRect() const
+{
+    QScreen* s = QGuiApplication::primaryScreen();
+    const QRect g = s ? s->geometry() : QRect(0, 0, 640, 480);
+    return Bounds(g.x(), g.y(), g.width(), g.height());
+}
+
+std::vector<TRect> TScreen::OtherScreens() const
+{
+    std::vector<TRect> out;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    for (QScreen* s : QGuiApplication::screens()) {
+        if (s == primary)
+            continue;
+        const QRect g = s->geometry();
+        out.push_back(Bounds(g.x(), g.y(), g.width(), g.height()));
+    }
+    return out;
+}
+
+void TScreen::SetCursor(TCursor Value)
+{
+    if (Value == FCursor)
+        return;
+    FCursor = Value;
+    SetPointerHiddenByScreen(Value == crNone);
+}

@@ -1,0 +1,170 @@
+#pragma once
+// Forms, the application object with its message loop and message hook, and
+// the screen.
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Controls.h"
+#include "Messages.h"
+
+enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TBorderIcon : unsigned { biSystemMenu = 1u, biMinimize = 2u, biMaximize = 4u, biHelp = 8u };
+using TBorderIcons = unsigned;
+enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter };
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+
+class TForm : public TWinControl {
+public:
+    explicit TForm(TComponent* AOwner);
+    ~TForm() override;
+    std::string ClassName() const override { return "TForm"; }
+
+    // Designed data: set before the form is first shown.
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle Value);
+    TBorderIcons BorderIcons() const { return FBorderIcons; }
+    void SetBorderIcons(TBorderIcons Value);
+    TFormStyle FormStyle() const { return FFormStyle; }
+    void SetFormStyle(TFormStyle Value);
+    TWindowState WindowState() const { return FWindowState; }
+    void SetWindowState(TWindowState Value);
+    TPosition Position() const { return FPosition; }
+    void SetPosition(TPosition Value) { FPosition = Value; }
+    void SetClientWidth(int Value) { SetBounds(Left(), Top(), Value, Height()); }
+    void SetClientHeight(int Value) { SetBounds(Left(), Top(), Width(), Value); }
+
+    TWinControl* ActiveControl() const { return FActiveControl; }
+    void SetActiveControl(TWinControl* Value) { FActiveControl = Value; }
+
+    // Visible and in front, not modal.
+    void Show();
+    void Hide() { SetVisible(false); }
+    void SetVisible(bool Value) override;
+    // The main form's close ends the program; any other form is hidden.
+    void Close();
+    // Multiplies the places and sizes of all controls, and the sizes of the
+    // fonts they hold themselves, by M / D.
+    void ScaleBy(int M, int D);
+
+    // Runs load completion and OnCreate; the application calls it once the
+    // form's reference is set. Shows the form when it was designed visible.
+    void AfterConstruction();
+    // A visible form is hidden first, with its OnHide, before it goes.
+    void BeforeDestruction();
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnHide;
+    TCloseEvent OnClose;
+    TCloseQueryEvent OnCloseQuery;
+
+    // The form's designed visibility, applied by AfterConstruction.
+    void SetDesignedVisible(bool Value) { FDesignedVisible = Value; }
+
+protected:
+    void Paint() override;
+    virtual void DoShow();
+    virtual void DoHide();
+    void TextChanged() override;
+    void ColorChanged() override;
+    void BoundsChanged() override;
+
+private:
+    friend class TFormPeer;
+    void ApplyWindowFlags();
+    void PlaceWindow();
+
+    TBorderStyle FBorderStyle = bsSizeable;
+    TBorderIcons FBorderIcons = biSystemMenu | biMinimize | biMaximize;
+    TFormStyle FFormStyle = fsNormal;
+    TWindowState FWindowState = wsNormal;
+    TPosition FPosition = poDesigned;
+    TWinControl* FActiveControl = nullptr;
+    bool FDesignedVisible = false;
+    bool FShownOnce = false;
+    bool FInHide = false;
+};
+
+using TMessageEvent = std::function<void(TMsg& Msg, bool& Handled)>;
+using TExceptionEvent = std::function<void(TObject* Sender, const std::string& Message)>;
+
+class TApplicationImpl;
+
+class TApplication : public TComponent {
+public:
+    // Starts the toolkit. Throws when no display can be opened.
+    TApplication(int& argc, char** argv);
+    ~TApplication() override;
+    std::string ClassName() const override { return "TApplication"; }
+
+    template <class T>
+    void CreateForm(T*& Reference)
+    {
+        T* form = new T(this);
+        Reference = form;
+        RegisterForm(form);
+    }
+
+    TForm* MainForm() const { return FMainForm; }
+    // Shows the main form and runs the message loop until it ends.
+    void Run();
+    // Posts the quit request; the loop ends when it reaches it.
+    void Terminate();
+    bool Terminated() const { return FTerminated; }
+    // Handles the messages waiting in the queue, then returns.
+    void ProcessMessages();
+
+    const std::string& Title() const { return FTitle; }
+    void SetTitle(const std::string& Value);
+
+    // The message hook: every input message from the window system, before
+    // it is dispatched. An empty handler removes the hook.
+    TMessageEvent OnMessage;
+    // Replaces the standard error box (tests use it).
+    TExceptionEvent OnException;
+    // Shows an error in the standard error box, or hands it to OnException.
+    void ShowException(const std::string& Message);
+    void HandleException(std::exception_ptr Error);
+
+    TApplicationImpl* Impl() const { return FImpl.get(); }
+
+private:
+    void RegisterForm(TForm* Form);
+    std::unique_ptr<TApplicationImpl> FImpl;
+    TForm* FMainForm = nullptr;
+    std::vector<TForm*> FForms;
+    bool FTerminated = false;
+    std::string FTitle;
+};
+
+// The program-wide application object; set while a TApplication exists.
+extern TApplication* Application;
+
+enum TCursor : int { crDefault = 0, crNone = -1, crArrow = -2 };
+
+class TScreen {
+public:
+    int Width() const;
+    int Height() const;
+    // Every screen but the primary one, as rectangles in desktop pixels.
+    std::vector<TRect> OtherScreens() const;
+    TRect PrimaryRect() const;
+    // The application-wide pointer shape: crNone hides the pointer over the
+    // program's windows.
+    TCursor Cursor() const { return FCursor; }
+    void SetCursor(TCursor Value);
+
+private:
+    TCursor FCursor = crDefault;
+};
+
+extern TScreen* Screen;

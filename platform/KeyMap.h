@@ -1,0 +1,7 @@
+#pragma once
+// Platform-private: the old desktop's virtual key codes for Qt's keys.
+
+#include <cstdint>
+
+std::uint16_t VirtualKeyOf(int QtKey);
+int QtKeyOf(std::uint16_t VirtualKey);

@@ -1,0 +1,17 @@
+#pragma once
+// Helpers shared by the unit tests.
+
+#include <string>
+#include <vector>
+
+#include "Controls.h"
+#include "Graphics.h"
+
+// Messages that reached the standard error box since the last clear.
+std::vector<std::string>& ShownErrors();
+
+// Paints a control as its parent would, into a new bitmap of its size.
+void PaintControl(TControl* Control, TBitmap& Target);
+
+// Lets the event loop run for the given time.
+void Pump(int Milliseconds);
