@@ -33,6 +33,7 @@ public:
     static void focusOut(TControl* c);
     static void click(TControl* c);
     static TCanvas* canvas(TControl* c) { return &c->FCanvas; }
+    static void moved(TControl* c, const QRect& g) { c->PeerMovedOrResized(g.x(), g.y(), g.width(), g.height()); }
 
 private:
     QWidget* FWidget;

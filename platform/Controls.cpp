@@ -206,6 +206,14 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
     BoundsChanged();
 }
 
+void TControl::PeerMovedOrResized(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    FLeft = ALeft;
+    FTop = ATop;
+    FWidth = AWidth;
+    FHeight = AHeight;
+}
+
 void TControl::SetVisible(bool Value)
 {
     if (Value == FVisible)

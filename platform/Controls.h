@@ -140,6 +140,8 @@ protected:
     virtual void ColorChanged();
     virtual void EnabledChanged();
     virtual void BoundsChanged() {}
+    // The window system moved or resized a window: take its word for it.
+    void PeerMovedOrResized(int ALeft, int ATop, int AWidth, int AHeight);
 
     // Font and colour that follow the parent.
     virtual void ParentFontChanged();

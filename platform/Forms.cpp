@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QResizeEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
@@ -50,10 +52,25 @@ bool CallGuarded(const std::function<void()>& Handler)
 class FormWidget : public QWidget {
 public:
     TForm* form = nullptr;
+    // A screen-covering form takes the keyboard once it is on the screen, so
+    // that no key goes to the window that had the focus beneath it.
+    bool grabWhenShown = false;
+    bool grabbed = false;
+
+    void releaseGrab()
+    {
+        if (grabbed)
+            releaseKeyboard();
+        grabbed = false;
+    }
 
 protected:
     void paintEvent(QPaintEvent* e) override
     {
+        if (grabWhenShown && !grabbed) {
+            grabKeyboard();
+            grabbed = true;
+        }
         if (form)
             TControlPeer::paint(form, this, e);
     }
@@ -65,7 +82,18 @@ protected:
         if (form && e->spontaneous())
             CallGuarded([this] { form->Close(); });
     }
-    void keyPressEvent(QKeyEvent* e) override { QWidget::keyPressEvent(e); }
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        if (form)
+            TControlPeer::moved(form, geometry());
+    }
+    void moveEvent(QMoveEvent* e) override
+    {
+        QWidget::moveEvent(e);
+        if (form)
+            TControlPeer::moved(form, geometry());
+    }
 };
 
 class TFormPeer : public TControlPeer {
@@ -207,6 +235,7 @@ void TForm::SetVisible(bool Value)
         if (!Visible())
             return;   // OnShow hid it again
         PlaceWindow();
+        static_cast<FormWidget*>(w)->grabWhenShown = FWindowState == wsMaximized && FBorderStyle == bsNone;
         if (FWindowState == wsMaximized && FBorderStyle == bsNone)
             w->showFullScreen();
         else if (FWindowState == wsMaximized)
@@ -222,6 +251,7 @@ void TForm::SetVisible(bool Value)
         FInHide = true;
         TControl::SetVisible(false);
         struct Reset { bool& f; ~Reset() { f = false; } } reset{FInHide};
+        static_cast<FormWidget*>(w)->releaseGrab();
         w->hide();
         DoHide();
     }

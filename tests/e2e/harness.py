@@ -1,0 +1,243 @@
+"""End-to-end harness: a private Xvfb per test, the real program in a private
+home, xdotool for input, ImageMagick for screenshots."""
+
+import argparse
+import ctypes
+import ctypes.util
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+
+def parse_args():
+    p = argparse.ArgumentParser()
+    p.add_argument("--qzw", required=True)
+    p.add_argument("--build", required=True)
+    p.add_argument("--keep", action="store_true", help="keep screenshots in the build folder")
+    return p.parse_args()
+
+
+class Display:
+    """An Xvfb of its own, found through -displayfd so parallel tests never meet."""
+
+    def __init__(self, width=1024, height=768, screens=None):
+        r, w = os.pipe()
+        args = ["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-noreset"]
+        for i, (sw, sh) in enumerate(screens or [(width, height)]):
+            args += ["-screen", str(i), f"{sw}x{sh}x24"]
+        self.proc = subprocess.Popen(args, pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        data = b""
+        deadline = time.time() + 20
+        while not data.endswith(b"\n") and time.time() < deadline:
+            chunk = os.read(r, 64)
+            if not chunk:
+                break
+            data += chunk
+        os.close(r)
+        if not data.strip():
+            raise RuntimeError("Xvfb did not start")
+        self.name = ":" + data.decode().strip()
+        self.width, self.height = width, height
+
+    def close(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+
+
+class Session:
+    """One display, one private home, and the programs started in it."""
+
+    def __init__(self, args, width=1024, height=768):
+        self.args = args
+        self.display = Display(width, height)
+        self.root = tempfile.mkdtemp(prefix="velmora-e2e-")
+        self.home = os.path.join(self.root, "home")
+        self.config = os.path.join(self.home, ".config")
+        self.runtime = os.path.join(self.root, "runtime")
+        for d in (self.home, self.runtime):
+            os.makedirs(d, mode=0o700)
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": self.config,
+            "XDG_RUNTIME_DIR": self.runtime,
+            "DISPLAY": self.display.name,
+            "QT_QPA_PLATFORM": "xcb",
+            "LANG": "C.UTF-8",
+        }
+        for k in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
+            if k in os.environ:
+                self.env[k] = os.environ[k]
+        self.procs = []
+
+    def start(self, *argv, env=None, program=None):
+        e = dict(self.env)
+        if env:
+            e.update(env)
+        p = subprocess.Popen([program or self.args.qzw, *argv], env=e, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
+        self.procs.append(p)
+        return p
+
+    def xdo(self, *argv, check=True):
+        r = subprocess.run(["xdotool", *argv], env=self.env, capture_output=True, text=True)
+        if check and r.returncode != 0:
+            raise RuntimeError(f"xdotool {' '.join(argv)}: {r.stderr.strip()}")
+        return r.stdout.strip()
+
+    def windows(self, name=None, pid=None, visible=True):
+        args = ["search", "--all"]
+        if visible:
+            args.append("--onlyvisible")
+        if pid is not None:
+            args += ["--pid", str(pid)]
+        if name is not None:
+            args += ["--name", name]
+        elif pid is None:
+            args += ["--name", "."]
+        out = self.xdo(*args, check=False)
+        return [int(w) for w in out.split()] if out else []
+
+    def wait_window(self, name=None, pid=None, timeout=10):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            found = self.windows(name=name, pid=pid)
+            if found:
+                time.sleep(0.3)   # no window manager: give the window time to map and draw
+                return found[0]
+            time.sleep(0.1)
+        raise AssertionError(f"no window {name or ''} (pid {pid}) within {timeout} s")
+
+    def geometry(self, window):
+        out = self.xdo("getwindowgeometry", "--shell", str(window))
+        vals = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        return int(vals["X"]), int(vals["Y"]), int(vals["WIDTH"]), int(vals["HEIGHT"])
+
+    def name_of(self, window):
+        return self.xdo("getwindowname", str(window))
+
+    def move(self, x, y):
+        self.xdo("mousemove", "--sync", str(x), str(y), check=False)
+
+    def screenshot(self, name=None):
+        fd, path = tempfile.mkstemp(suffix=".png", dir=self.root)
+        os.close(fd)
+        subprocess.run(["import", "-display", self.display.name, "-window", "root", path], check=True,
+                       env=self.env, capture_output=True)
+        if name and self.args.keep:
+            shutil.copy(path, os.path.join(self.args.build, name))
+        return Image(path)
+
+    def close_window(self, window):
+        """Asks the window to close, as a window manager's close button does."""
+        send_delete_window(self.display.name, window)
+
+    def close(self):
+        for p in self.procs:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+        self.display.close()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def wait_exit(proc, timeout):
+    try:
+        return proc.wait(timeout)
+    except subprocess.TimeoutExpired:
+        return None
+
+
+def alive_after(proc, seconds):
+    time.sleep(seconds)
+    return proc.poll() is None
+
+
+class Image:
+    """A screenshot's pixels, read through ImageMagick as raw RGB."""
+
+    def __init__(self, path):
+        self.path = path
+        size = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True, check=True)
+        self.width, self.height = map(int, size.stdout.split())
+        raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+        self.data = raw
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def count(self, predicate, box=None):
+        x0, y0, x1, y1 = box or (0, 0, self.width, self.height)
+        n = 0
+        for y in range(y0, y1):
+            row = (y * self.width) * 3
+            for x in range(x0, x1):
+                i = row + x * 3
+                if predicate(self.data[i], self.data[i + 1], self.data[i + 2]):
+                    n += 1
+        return n
+
+
+def send_delete_window(display_name, window):
+    lib = ctypes.util.find_library("X11")
+    if not lib:
+        raise RuntimeError("libX11 not found")
+    x = ctypes.CDLL(lib)
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x.XFlush.argtypes = [ctypes.c_void_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
+
+    class XEvent(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    d = x.XOpenDisplay(display_name.encode())
+    if not d:
+        raise RuntimeError("cannot open " + display_name)
+    try:
+        ev = XEvent()
+        ev.xclient.type = 33   # ClientMessage
+        ev.xclient.window = window
+        ev.xclient.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+        ev.xclient.format = 32
+        ev.xclient.l[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+        ev.xclient.l[1] = 0   # CurrentTime
+        x.XSendEvent(d, window, 0, 0, ctypes.byref(ev))
+        x.XFlush(d)
+    finally:
+        x.XCloseDisplay(d)
+
+
+def run_tests(tests):
+    """Runs each test(args) and prints the closing line; exits non-zero on a failure."""
+    args = parse_args()
+    passed = failed = 0
+    for t in tests:
+        start = time.time()
+        try:
+            t(args)
+            passed += 1
+            print(f"PASS {t.__name__} ({time.time() - start:.1f} s)", flush=True)
+        except Exception:
+            failed += 1
+            print(f"FAIL {t.__name__}", flush=True)
+            traceback.print_exc()
+    print(f"{passed} passed, {failed} failed")
+    sys.exit(1 if failed else 0)

@@ -1,0 +1,71 @@
+"""QZW /S under Xvfb: covers the screen, ends on the first real input."""
+
+import time
+
+from harness import Session, alive_after, run_tests, wait_exit
+
+
+def start_saver(s, x=500, y=400):
+    s.move(x, y)
+    p = s.start("/S")
+    w = s.wait_window(name="ScrnFrm", pid=p.pid)
+    return p, w
+
+
+def test_covers_the_screen_black(args):
+    s = Session(args, 1024, 768)
+    try:
+        p, w = start_saver(s)
+        assert s.geometry(w) == (0, 0, 1024, 768), s.geometry(w)
+        img = s.screenshot("saver-1024.png")
+        # Nothing but the saver shows: the corners are its black.
+        for x, y in ((0, 767), (1023, 767), (1023, 300)):
+            assert img.pixel(x, y) == (0, 0, 0), (x, y, img.pixel(x, y))
+        assert alive_after(p, 0.5)
+    finally:
+        s.close()
+
+
+def test_moves_within_fifteen_pixels_survive_and_sixteen_end(args):
+    for dx, dy in ((16, 0), (-16, 0), (0, 16), (0, -16)):
+        s = Session(args)
+        try:
+            p, _ = start_saver(s, 500, 400)
+            for mx, my in ((515, 400), (485, 400), (500, 415), (500, 385), (515, 415), (500, 400)):
+                s.move(mx, my)
+            assert alive_after(p, 0.7), "a move within 15 pixels ended the saver"
+            s.move(500 + dx, 400 + dy)
+            assert wait_exit(p, 5) == 0, f"a move by ({dx},{dy}) did not end the saver with 0"
+        finally:
+            s.close()
+
+
+def test_key_press_ends_before_its_release(args):
+    s = Session(args)
+    try:
+        p, _ = start_saver(s)
+        s.xdo("keydown", "a")
+        rc = wait_exit(p, 5)
+        s.xdo("keyup", "a")
+        assert rc == 0, rc
+    finally:
+        s.close()
+
+
+def test_button_press_ends_but_a_release_alone_does_not(args):
+    s = Session(args)
+    try:
+        p, _ = start_saver(s)
+        s.xdo("mouseup", "1", check=False)
+        assert alive_after(p, 0.7), "a button release ended the saver"
+        s.xdo("mousedown", "1")
+        rc = wait_exit(p, 5)
+        s.xdo("mouseup", "1", check=False)
+        assert rc == 0, rc
+    finally:
+        s.close()
+
+
+if __name__ == "__main__":
+    run_tests([test_covers_the_screen_black, test_moves_within_fifteen_pixels_survive_and_sixteen_end,
+               test_key_press_ends_before_its_release, test_button_press_ends_but_a_release_alone_does_not])

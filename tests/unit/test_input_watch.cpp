@@ -1,0 +1,192 @@
+// The input watch of the saver screen and the message hook it rides on.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Forms.h"
+#include "Scrn.h"
+#include "TestInput.h"
+#include "TestSupport.h"
+#include "WinApi.h"
+
+namespace {
+
+struct ScreenDeleter {
+    void operator()(TScrnFrm* f) const
+    {
+        f->BeforeDestruction();
+        delete f;
+    }
+};
+
+// A saver screen of its own, shown as in a test run from the dialog: its
+// close hides it instead of ending the program.
+class InputWatch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        screen.reset(new TScrnFrm(nullptr));
+        screen->AfterConstruction();
+        screen->Show();
+        ASSERT_TRUE(screen->Visible());
+        ASSERT_TRUE(static_cast<bool>(Application->OnMessage));
+    }
+
+    void TearDown() override
+    {
+        screen.reset();
+        Application->OnMessage = nullptr;
+    }
+
+    void Deliver(std::uint16_t message, std::int32_t lParam = 0)
+    {
+        TMsg msg;
+        msg.message = message;
+        msg.lParam = lParam;
+        bool handled = false;
+        screen->AppMessage(msg, handled);
+        EXPECT_FALSE(handled) << "the watch never marks a message handled";
+    }
+
+    std::unique_ptr<TScrnFrm, ScreenDeleter> screen;
+};
+
+struct MessageCase {
+    std::uint16_t message;
+    bool ends;
+};
+
+const MessageCase messageCases[] = {
+    {WM_KEYDOWN, true},        {WM_KEYUP, true},          {WM_SYSKEYDOWN, true},    {WM_SYSKEYUP, true},
+    {WM_ACTIVATE, true},       {WM_NCACTIVATE, true},     {WM_ACTIVATEAPP, true},   {WM_LBUTTONDOWN, true},
+    {WM_RBUTTONDOWN, true},    {WM_MBUTTONDOWN, true},    {WM_LBUTTONUP, false},    {WM_RBUTTONUP, false},
+    {WM_MBUTTONUP, false},     {WM_LBUTTONDBLCLK, false}, {WM_RBUTTONDBLCLK, false}, {WM_MBUTTONDBLCLK, false},
+    {WM_CHAR, false},          {WM_SYSCHAR, false},       {WM_TIMER, false},        {WM_PAINT, false},
+    {WM_NULL, false},          {0xFFFF, false},
+};
+
+}  // namespace
+
+TEST_F(InputWatch, EndsOnTheListedMessagesOnly)
+{
+    for (const MessageCase& c : messageCases) {
+        screen->Show();
+        screen->SetStartPoint(TPoint{0, 0});
+        Deliver(c.message);
+        EXPECT_EQ(!screen->Visible(), c.ends) << "message 0x" << std::hex << c.message;
+    }
+}
+
+TEST_F(InputWatch, MovesEndAtSixteenPixelsAlongEitherAxis)
+{
+    struct Move {
+        int x, y;
+        bool ends;
+    };
+    const Move moves[] = {
+        {115, 200, false}, {116, 200, true}, {85, 200, false},  {84, 200, true},
+        {100, 215, false}, {100, 216, true}, {100, 185, false}, {100, 184, true},
+        {115, 215, false}, {85, 185, false}, {116, 216, true},  {100, 200, false},
+    };
+    for (const Move& m : moves) {
+        screen->Show();
+        screen->SetStartPoint(TPoint{100, 200});
+        Deliver(WM_MOUSEMOVE, MakeLParam(m.x, m.y));
+        EXPECT_EQ(!screen->Visible(), m.ends) << m.x << "," << m.y;
+    }
+}
+
+TEST_F(InputWatch, WanderingInsideTheSquareNeverEnds)
+{
+    screen->SetStartPoint(TPoint{300, 300});
+    for (int i = 0; i < 500; ++i)
+        Deliver(WM_MOUSEMOVE, MakeLParam(300 + (i * 7) % 31 - 15, 300 + (i * 13) % 31 - 15));
+    EXPECT_TRUE(screen->Visible());
+}
+
+TEST_F(InputWatch, CoordinatesAreReadAsUnsigned16Bit)
+{
+    // x = 0xFFFF is 65535, not -1: far from a start point at 10.
+    screen->SetStartPoint(TPoint{10, 10});
+    Deliver(WM_MOUSEMOVE, MakeLParam(0xFFFF, 10));
+    EXPECT_FALSE(screen->Visible());
+
+    // A start point left of the screen is sign-extended; the same spot read
+    // back from the message is unsigned, so it counts as far away.
+    screen->Show();
+    screen->SetStartPoint(TPoint{-3, 5});
+    Deliver(WM_MOUSEMOVE, MakeLParam(-3, 5));
+    EXPECT_FALSE(screen->Visible());
+}
+
+TEST_F(InputWatch, WindowSystemInputPassesTheHookOnceAndSyntheticNever)
+{
+    int keyDowns = 0, moves = 0;
+    auto watch = Application->OnMessage;
+    Application->OnMessage = [&](TMsg& Msg, bool& Handled) {
+        keyDowns += Msg.message == WM_KEYDOWN;
+        moves += Msg.message == WM_MOUSEMOVE;
+        watch(Msg, Handled);
+    };
+    screen->SetStartPoint(TPoint{50, 50});
+    TestInput::MouseMove(screen.get(), 55, 52);
+    EXPECT_EQ(moves, 1);
+    EXPECT_TRUE(screen->Visible());
+
+    TestInput::PostSyntheticKey(screen.get(), 'A');
+    EXPECT_EQ(keyDowns, 0);
+    EXPECT_TRUE(screen->Visible());
+
+    TestInput::KeyPress(screen.get(), 'A');
+    EXPECT_EQ(keyDowns, 1);
+    EXPECT_FALSE(screen->Visible());
+    EXPECT_FALSE(static_cast<bool>(Application->OnMessage)) << "hiding removes the hook";
+}
+
+TEST_F(InputWatch, ButtonPressEndsButReleaseAloneDoesNot)
+{
+    screen->SetStartPoint(TPoint{40, 40});
+    TestInput::MouseRelease(screen.get(), mbLeft, 40, 40);
+    EXPECT_TRUE(screen->Visible());
+    TestInput::MousePress(screen.get(), mbRight, 40, 40);
+    EXPECT_FALSE(screen->Visible());
+}
+
+TEST_F(InputWatch, HandledStopsTheDispatch)
+{
+    TGraphicControl target(nullptr);
+    target.SetParent(screen.get());
+    target.SetBounds(0, 0, 100, 100);
+    int presses = 0;
+    target.OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++presses; };
+
+    Application->OnMessage = [](TMsg& Msg, bool& Handled) { Handled = Msg.message == WM_LBUTTONDOWN; };
+    TestInput::MousePress(screen.get(), mbLeft, 10, 10);
+    TestInput::MouseRelease(screen.get(), mbLeft, 10, 10);
+    EXPECT_EQ(presses, 0);
+
+    Application->OnMessage = [](TMsg&, bool&) {};
+    TestInput::MousePress(screen.get(), mbLeft, 10, 10);
+    TestInput::MouseRelease(screen.get(), mbLeft, 10, 10);
+    EXPECT_EQ(presses, 1);
+    target.SetParent(nullptr);
+}
+
+TEST_F(InputWatch, PointerCountStaysBalancedOverManyShowings)
+{
+    auto count = [] {
+        const int c = ShowCursor(true) - 1;
+        ShowCursor(false);
+        return c;
+    };
+    const int shown = count();
+    for (int i = 0; i < 50; ++i) {
+        screen->Hide();
+        EXPECT_EQ(count(), shown + 1);
+        screen->Show();
+        EXPECT_EQ(count(), shown);
+    }
+    screen->Hide();
+    EXPECT_EQ(count(), shown + 1);
+}
