@@ -51,7 +51,9 @@ bool CallGuarded(const std::function<void()>& Handler)
 
 class FormWidget : public QWidget {
 public:
-    TForm* form = nullptr;
+    // Set while the control is still being built, so held as its base.
+    TControl* control = nullptr;
+    TForm* form() const { return static_cast<TForm*>(control); }
     // A screen-covering form takes the keyboard once it is on the screen, so
     // that no key goes to the window that had the focus beneath it.
     bool grabWhenShown = false;
@@ -71,28 +73,28 @@ protected:
             grabKeyboard();
             grabbed = true;
         }
-        if (form)
-            TControlPeer::paint(form, this, e);
+        if (control)
+            TControlPeer::paint(control, this, e);
     }
     void closeEvent(QCloseEvent* e) override
     {
         // The window system's close (the system menu, the close key) is the
         // form's own close, which hides or ends the program.
         e->ignore();
-        if (form && e->spontaneous())
-            CallGuarded([this] { form->Close(); });
+        if (control && e->spontaneous())
+            CallGuarded([this] { form()->Close(); });
     }
     void resizeEvent(QResizeEvent* e) override
     {
         QWidget::resizeEvent(e);
-        if (form)
-            TControlPeer::moved(form, geometry());
+        if (control)
+            TControlPeer::moved(control, geometry());
     }
     void moveEvent(QMoveEvent* e) override
     {
         QWidget::moveEvent(e);
-        if (form)
-            TControlPeer::moved(form, geometry());
+        if (control)
+            TControlPeer::moved(control, geometry());
     }
 };
 
@@ -102,7 +104,7 @@ public:
     void attach(TControl* c) override
     {
         TControlPeer::attach(c);
-        static_cast<FormWidget*>(widget())->form = static_cast<TForm*>(c);
+        static_cast<FormWidget*>(widget())->control = c;
     }
     bool isTopLevel() const override { return true; }
 };
