@@ -326,6 +326,30 @@ TEST(RunLabelPass, StartAtDuringAPassChangesNothing)
     EXPECT_EQ(RunPass(&label), 61);
 }
 
+TEST(RunLabelPass, SaverSetUpAfterStartKeepsThePassAndTheTimerSteps)
+{
+    LabelOnForm f(true, 632, 49);
+    TRunLabel* label = f.label;
+    Recorder rec(label);
+    label->StartAt(0);
+    label->SetRText("Hello from the banner");
+    label->SetSpeed(201 - 100);
+    label->RFont()->SetColor(clYellow);
+    label->RFont()->SetName("Arial");
+    label->RFont()->SetSize(24);
+    EXPECT_TRUE(label->Timer()->Enabled());
+    EXPECT_EQ(label->Timer()->Interval(), 101);
+    EXPECT_EQ(label->CurrentStep(), 0);
+
+    // The real timer drives the steps.
+    for (int waited = 0; label->CurrentStep() < 2 && waited < 3000; waited += 20)
+        Pump(20);
+    EXPECT_GE(label->CurrentStep(), 2);
+    EXPECT_EQ(rec.count("begin"), 1);
+    label->Timer()->SetEnabled(false);
+    EXPECT_TRUE(ShownErrors().empty());
+}
+
 TEST(RunLabelPass, StartFromOnEndBeginsAgainAtZero)
 {
     TRunLabel label(nullptr);
