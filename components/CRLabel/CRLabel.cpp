@@ -1,0 +1,218 @@
+#include "CRLabel.h"
+
+#include <algorithm>
+
+#include "TextUtil.h"
+
+namespace {
+constexpr std::size_t MaxTextLength = 255;
+
+// Num / Den for Den > 0, rounded to the nearest integer, a half to the even one.
+__int128 RoundHalfEven(__int128 Num, __int128 Den)
+{
+    __int128 q = Num / Den;
+    __int128 r = Num % Den;
+    if (r < 0) {
+        r += Den;
+        --q;
+    }
+    if (2 * r > Den || (2 * r == Den && (q & 1) != 0))
+        ++q;
+    return q;
+}
+
+// Far enough outside any control to draw nothing, and safe to offset by the look.
+int ToCoordinate(__int128 v)
+{
+    constexpr __int128 limit = __int128(1) << 30;
+    return static_cast<int>(std::clamp(v, -limit, limit));
+}
+}  // namespace
+
+TPoint RunTextOrigin(TRDirection Direction, int Step, int Steps, int W, int H, int BW, int BH, int CenterX, int CenterY)
+{
+    // Exact arithmetic on s / Steps: a position that lands on a half must go
+    // to the even neighbour, and a binary fraction such as 5 / 6 lands beside it.
+    const __int128 n = Steps > 0 ? Steps : 1;
+    const __int128 s = Steps > 0 ? Step : 0;
+    const __int128 runX = __int128(BW) + W;
+    const __int128 runY = __int128(BH) + H;
+    switch (Direction) {
+    case rdRightToLeft: return TPoint{ToCoordinate(RoundHalfEven((n - s) * runX, n) - BW), CenterY};
+    case rdLeftToRight: return TPoint{ToCoordinate(RoundHalfEven(s * runX, n) - BW), CenterY};
+    // The vertical names are the other way round: top-to-bottom rises.
+    case rdTopToBottom: return TPoint{CenterX, ToCoordinate(RoundHalfEven((n - s) * runY, n) - BH)};
+    case rdBottomToTop: return TPoint{CenterX, ToCoordinate(RoundHalfEven(s * runY, n) - BH)};
+    default: return TPoint{CenterX, CenterY};
+    }
+}
+
+TRunString::TRunString(TComponent* AOwner) : TGraphicControl(AOwner)
+{
+    SetWidth(105);
+    SetHeight(20);
+    FStepToView = FSteps / 2;
+    FRFont = std::make_unique<TFont>();
+    FRFont->SetName("System");
+    FRFont->SetSize(10);
+    FRFont->SetColor(clBlack);
+    // Bound only now, so that building the font measures nothing.
+    FRFont->OnChange = [this](TObject* Sender) { FontChanged(Sender); };
+    FTimer = new TTimer(this);
+    FTimer->SetEnabled(false);
+    FTimer->OnTimer = [this](TObject* Sender) { TimerTick(Sender); };
+    FTimer->SetInterval(static_cast<std::uint16_t>(FSpeed));
+    // Every frame covers the whole control, so nothing needs painting under it.
+    SetControlStyle(ControlStyle() | csOpaque);
+}
+
+TRunString::~TRunString()
+{
+    delete FTimer;   // leaves the component list as it goes
+    FTimer = nullptr;
+    FRFont.reset();
+}
+
+void TRunString::SetLabelStyle(TRLabelStyle Value)
+{
+    if (Value == FLabelStyle)
+        return;
+    FLabelStyle = Value;
+    FontChanged(this);
+}
+
+void TRunString::SetDirection(TRDirection Value)
+{
+    if (Value == FDirection)
+        return;
+    FDirection = Value;
+}
+
+void TRunString::SetRText(const std::string& Value)
+{
+    std::string text = Utf8Left(Value, MaxTextLength);
+    if (text == FRText)
+        return;
+    FRText = std::move(text);
+    FontChanged(this);
+}
+
+void TRunString::SetSteps(int Value)
+{
+    if (Value == FSteps)
+        return;
+    FSteps = Value;
+    if (Designing()) {
+        FStepToView = FSteps / 2;
+        Invalidate();
+    }
+}
+
+void TRunString::SetSpeed(int Value)
+{
+    if (Value == FSpeed)
+        return;
+    FSpeed = std::clamp(Value, 1, 1000);
+    FTimer->SetInterval(static_cast<std::uint16_t>(FSpeed));
+}
+
+void TRunString::SetColor(TColor Value)
+{
+    if (Value == FColor)
+        return;
+    FColor = Value;
+    FontChanged(this);
+}
+
+void TRunString::SetRFont(const TFont* Value) { FRFont->Assign(Value); }
+
+void TRunString::SetStepToView(int Value)
+{
+    if (!Designing() || Value == FStepToView || Value < 0 || Value > FSteps)
+        return;
+    FStepToView = Value;
+    FontChanged(this);
+}
+
+void TRunString::StartAt(int Step)
+{
+    if (FTimer->Enabled())
+        return;
+    if (Step >= 0 && Step <= FSteps)
+        FCurrentStep = Step;
+    FTimer->SetEnabled(true);
+}
+
+void TRunString::Measure(TCanvas* ACanvas)
+{
+    ACanvas->SetFont(FRFont.get());
+    FTextBlockWidth = ACanvas->TextWidth(FRText) + 2 * FDepth;
+    FTextBlockHeight = ACanvas->TextHeight(FRText) + 2 * FDepth;
+    FCenterX = FTextBlockWidth < Width() ? (Width() - FTextBlockWidth) / 2 : 0;
+    FCenterY = FTextBlockHeight < Height() ? (Height() - FTextBlockHeight) / 2 : 0;
+}
+
+void TRunString::FontChanged(TObject*)
+{
+    Measure(Canvas());
+    Invalidate();
+}
+
+void TRunString::TimerTick(TObject*)
+{
+    // A tick queued before the pass ended still arrives.
+    if (!FTimer->Enabled())
+        return;
+    if (FCurrentStep == 0 && OnBegin)
+        OnBegin(this);
+    ++FCurrentStep;
+    // At once rather than invalidated, so the area is not erased between frames.
+    Repaint();
+    if (OnStep)
+        OnStep(this);
+    if (FCurrentStep < FSteps)
+        return;
+    FTimer->SetEnabled(false);
+    if (OnEnd)
+        OnEnd(this);
+    FCurrentStep = 0;
+}
+
+void TRunString::Paint()
+{
+    // Composed off screen and copied in one piece, so a frame never flickers.
+    TBitmap frame(Width(), Height());
+    TCanvas* c = frame.Canvas();
+    Measure(c);
+    c->Brush()->SetColor(FColor);
+    c->Brush()->SetStyle(bsSolid);
+    c->FillRect(c->ClipRect());
+    const int step = Designing() ? FStepToView : FCurrentStep;
+    const TPoint at = RunTextOrigin(FDirection, step, FSteps, Width(), Height(), FTextBlockWidth, FTextBlockHeight, FCenterX, FCenterY);
+    DrawStyledText(c, at.x, at.y, FRText);
+    Canvas()->Draw(0, 0, &frame);
+}
+
+void TRunString::DrawStyledText(TCanvas* ACanvas, int X, int Y, const std::string& Text)
+{
+    ACanvas->SetFont(FRFont.get());
+    ACanvas->Brush()->SetStyle(bsClear);
+    const auto copyAt = [&](int AX, int AY, TColor AColor) {
+        ACanvas->Font()->SetColor(AColor);
+        ACanvas->TextOut(AX, AY, Text);
+    };
+    const int farOffset = 2 * FDepth;
+    switch (FLabelStyle) {
+    case rlRaised:
+        copyAt(X, Y, clBtnHighlight);
+        copyAt(X + farOffset, Y + farOffset, clBtnShadow);
+        break;
+    case rlLowered:
+        copyAt(X, Y, clBtnShadow);
+        copyAt(X + farOffset, Y + farOffset, clBtnHighlight);
+        break;
+    default:
+        break;
+    }
+    copyAt(X + FDepth, Y + FDepth, FRFont->Color());
+}
