@@ -71,11 +71,8 @@ protected:
 class TFormPeer : public TControlPeer {
 public:
     TFormPeer() : TControlPeer(new FormWidget) {}
-    void attach(TControl* c) override
-    {
-        TControlPeer::attach(c);
-        static_cast<FormWidget*>(widget())->form = static_cast<TForm*>(c);
-    }
+    // The widget learns its form in TForm's constructor: at attach time the
+    // form is still only a TControl.
     bool isTopLevel() const override { return true; }
 };
 
@@ -83,6 +80,7 @@ public:
 
 TForm::TForm(TComponent* AOwner) : TWinControl(AOwner, std::make_unique<TFormPeer>())
 {
+    static_cast<FormWidget*>(WidgetOf(this))->form = this;
     SetParentColor(false);
     SetParentFont(false);
     SetColor(clBtnFace);
