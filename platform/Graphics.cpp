@@ -267,6 +267,21 @@ void TCanvas::FrameRect(const TRect& R)
     p->fillRect(QRect(R.Right - 1, R.Top, 1, R.Height()), c);
 }
 
+void TCanvas::Frame3D(const TRect& R, TColor TopLeft, TColor BottomRight)
+{
+    if (R.IsEmpty())
+        return;
+    CanvasPainter p(FImpl.get());
+    if (!p.ok())
+        return;
+    const int right = R.Right - 1, bottom = R.Bottom - 1;
+    const QColor tl = ToQColor(TopLeft), br = ToQColor(BottomRight);
+    p->fillRect(QRect(R.Left, R.Top, right - R.Left, 1), tl);
+    p->fillRect(QRect(R.Left, R.Top, 1, bottom - R.Top), tl);
+    p->fillRect(QRect(right, R.Top, 1, R.Height()), br);
+    p->fillRect(QRect(R.Left, bottom, R.Width(), 1), br);
+}
+
 void TCanvas::MoveTo(int X, int Y) { FPenPos = TPoint{X, Y}; }
 
 void TCanvas::LineTo(int X, int Y)

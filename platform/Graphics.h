@@ -112,6 +112,10 @@ public:
     void FillRect(const TRect& R);
     // A one-pixel outline in the brush colour.
     void FrameRect(const TRect& R);
+    // A one-pixel outline inside R (right and bottom exclusive): the top row
+    // and the left column in TopLeft, the right column and the bottom row,
+    // with the top-right and bottom-left corners, in BottomRight.
+    void Frame3D(const TRect& R, TColor TopLeft, TColor BottomRight);
     void MoveTo(int X, int Y);
     void LineTo(int X, int Y);
     void Polygon(const std::vector<TPoint>& Points);

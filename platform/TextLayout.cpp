@@ -101,13 +101,13 @@ TextLayout LayoutText(const QString& text, const QFont& font, int width, unsigne
     if (format & DT_SINGLELINE) {
         paragraphs.emplace_back(0, shown.size());
     } else {
+        // CR, LF and CR LF each end one line.
         qsizetype start = 0;
         for (qsizetype i = 0; i <= shown.size(); ++i) {
-            if (i == shown.size() || shown[i] == u'\n') {
-                qsizetype end = i;
-                if (end > start && shown[end - 1] == u'\r')
-                    --end;
-                paragraphs.emplace_back(start, end);
+            if (i == shown.size() || shown[i] == u'\n' || shown[i] == u'\r') {
+                paragraphs.emplace_back(start, i);
+                if (i + 1 < shown.size() && shown[i] == u'\r' && shown[i + 1] == u'\n')
+                    ++i;
                 start = i + 1;
             }
         }
@@ -135,6 +135,8 @@ TextLayout LayoutText(const QString& text, const QFont& font, int width, unsigne
             while (wordEnd < pend && !IsBlank(shown[wordEnd]))
                 ++wordEnd;
             const int candidate = m.advance(shown, lineStart, wordEnd, 0);
+            if (lineHasWord && candidate > width && wordEnd == blanksEnd)
+                break;   // blanks that end the paragraph past the edge are dropped, not a line of their own
             if (lineHasWord && candidate > width) {
                 out.lines.push_back(std::move(line));
                 line = TextLine();
