@@ -21,7 +21,7 @@ std::string HomeDirectory()
 {
     if (const char* home = std::getenv("HOME"); IsAbsolute(home))
         return home;
-    // Started without HOME (as some session managers do): the account's own.
+    // Started without HOME: the home directory of the account itself.
     long size = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
     passwd entry{};
