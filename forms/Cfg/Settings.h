@@ -1,0 +1,51 @@
+#pragma once
+// The settings kept in NOXIDLE.INI, section Config: one table of keys, their
+// kinds and defaults, which both loading and saving read.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "IniFiles.h"
+#include "Types.h"
+
+extern const char* const SettingsFileName;
+extern const char* const SettingsSection;
+extern const char* const CopyrightNotice;
+
+// The values as the dialog's controls hold them.
+struct TSettingsValues {
+    std::string Edit1;          // the banner message
+    std::int32_t Banner = 0;    // banner speed, as stored (the spin edit clamps it)
+    std::int32_t Bounce = 0;    // bounce step, as stored
+    std::string Clock;          // the clock choice
+    TColor FCol = 0;            // the message font's colour, size and face
+    std::int32_t FSize = 0;
+    std::string FName;
+    friend bool operator==(const TSettingsValues&, const TSettingsValues&) = default;
+};
+
+enum TSettingKind {
+    skText,
+    skInteger,
+    skSmallInt,   // an integer of which only the low 16 bits count, as a signed number
+    skNotice,     // written with a fixed text on every save, never read
+};
+
+struct TSettingKey {
+    const char* Key;
+    TSettingKind Kind;
+    const char* Text;                       // default of a text key; the notice's fixed text
+    std::int32_t Integer;                   // default of an integer key
+    std::string TSettingsValues::*TextField;
+    std::int32_t TSettingsValues::*IntField;
+};
+
+// The keys in the order in which a save writes them.
+std::span<const TSettingKey> SettingsKeys();
+TSettingsValues DefaultSettings();
+// Reads every key of the table; a missing or unusable one gives its default.
+TSettingsValues LoadSettingsValues(const TIniFile& Ini);
+// Writes every key in table order; the first write that fails raises
+// "Unable to write to <file>", the keys before it staying written.
+void SaveSettingsValues(TIniFile& Ini, const TSettingsValues& Values);
