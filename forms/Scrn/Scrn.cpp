@@ -26,13 +26,15 @@ void TScrnFrm::FormShow(TObject*)
         FStartPoint = p;
     tmrTick->SetInterval(1000);
     tmrTick->SetEnabled(true);
-    Application->OnMessage = [this](TMsg& Msg, bool& Handled) { AppMessage(Msg, Handled); };
+    if (FWatchInput)
+        Application->OnMessage = [this](TMsg& Msg, bool& Handled) { AppMessage(Msg, Handled); };
     ShowCursor(false);
 }
 
 void TScrnFrm::FormHide(TObject*)
 {
-    Application->OnMessage = nullptr;
+    if (FWatchInput)
+        Application->OnMessage = nullptr;
     tmrTick->SetEnabled(false);
     ShowCursor(true);
 }

@@ -23,6 +23,11 @@ public:
     // activation message or pointer move of 16 pixels from StartPoint.
     void AppMessage(TMsg& Msg, bool& Handled);
 
+    // Whether showing the screen installs the input watch (a host that runs
+    // the saver in its own window ends it itself).
+    bool WatchInput() const { return FWatchInput; }
+    void SetWatchInput(bool Value) { FWatchInput = Value; }
+
     // Where the pointer stood when the screen was last shown.
     TPoint StartPoint() const { return FStartPoint; }
     void SetStartPoint(TPoint Value) { FStartPoint = Value; }
@@ -30,6 +35,7 @@ public:
 private:
     void CreateDesigned();
     TPoint FStartPoint{0, 0};
+    bool FWatchInput = true;
 };
 
 // The one saver screen of the program, set before its FormCreate runs.
