@@ -65,7 +65,34 @@ protected:
         if (form && e->spontaneous())
             CallGuarded([this] { form->Close(); });
     }
-    void keyPressEvent(QKeyEvent* e) override { QWidget::keyPressEvent(e); }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        // Enter and Esc that the focused control left alone press the form's
+        // default and cancel buttons.
+        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        if (form && (enter || e->key() == Qt::Key_Escape))
+            if (TControl* button = DialogButton(form, !enter)) {
+                TControlPeer::click(button);
+                return;
+            }
+        QWidget::keyPressEvent(e);
+    }
+
+private:
+    static TControl* DialogButton(const TWinControl* w, bool cancel)
+    {
+        for (int i = 0; i < w->ControlCount(); ++i) {
+            TControl* c = w->Controls(i);
+            if (!c->Showing() || !c->Enabled())
+                continue;
+            if (c->Peer()->isDialogButton(cancel))
+                return c;
+            if (auto* wc = dynamic_cast<const TWinControl*>(c))
+                if (TControl* found = DialogButton(wc, cancel))
+                    return found;
+        }
+        return nullptr;
+    }
 };
 
 class TFormPeer : public TControlPeer {
