@@ -9,6 +9,7 @@
 #include "ControlPeer.h"
 #include "Panels.h"
 #include "QtBridge.h"
+#include "WidgetLook.h"
 
 namespace {
 
@@ -51,14 +52,14 @@ protected:
     {
         QAbstractButton::focusInEvent(e);
         updateButtons();
-        if (control)
+        if (control && FocusMovedInWindow(e))
             TControlPeer::focusIn(control);
     }
     void focusOutEvent(QFocusEvent* e) override
     {
         QAbstractButton::focusOutEvent(e);
         updateButtons();
-        if (control)
+        if (control && FocusMovedInWindow(e))
             TControlPeer::focusOut(control);
     }
 };
@@ -67,11 +68,6 @@ class BitBtnPeer : public TControlPeer {
 public:
     BitBtnPeer() : TControlPeer(new BitBtnWidget) {}
     BitBtnWidget* button() const { return static_cast<BitBtnWidget*>(widget()); }
-    void attach(TControl* c) override
-    {
-        TControlPeer::attach(c);
-        button()->control = static_cast<TBitBtn*>(c);
-    }
     bool isDialogButton(bool Cancel) const override
     {
         const TBitBtn* b = button()->control;
@@ -147,6 +143,8 @@ void DrawCaption(TCanvas* c, const std::string& text, TRect r, bool enabled)
 
 TBitBtn::TBitBtn(TComponent* AOwner) : TWinControl(AOwner, std::make_unique<BitBtnPeer>()), FGlyph(std::make_unique<TBitmap>())
 {
+    // Set here, not when the peer is attached: only now is this a glyph button.
+    ButtonOf(this)->control = this;
     SetTabStop(true);
     SetBounds(0, 0, 75, 25);
 }

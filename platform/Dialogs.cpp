@@ -129,6 +129,7 @@ public:
         layout->addLayout(form);
         layout->addWidget(sampleBox);
         layout->addWidget(buttons);
+        setMinimumWidth(360);
 
         display(start);
         for (QCheckBox* box : {bold, italic, underline, strikeOut})
@@ -147,16 +148,17 @@ public:
             f.SetName(name);
             f.SetPitch(fpDefault);
         }
-        int points = TryStrToInt(FromQ(size->currentText())).value_or(0);
-        if (points <= 0)
-            points = start.Size() > 0 ? start.Size() : 10;
-        if (minSize > 0)
-            points = std::max(points, minSize);
-        if (maxSize > 0)
-            points = std::min(points, maxSize);
-        points = std::min(points, LargestSize);
-        if (points != start.Size())
-            f.SetSize(points);
+        // A size left as shown keeps the exact height; one that is no
+        // positive number keeps it too.
+        const QString typed = size->currentText().trimmed();
+        int points = typed == shownSize ? 0 : TryStrToInt(FromQ(typed)).value_or(0);
+        if (points > 0) {
+            if (minSize > 0)
+                points = std::max(points, minSize);
+            if (maxSize > 0)
+                points = std::min(points, maxSize);
+            f.SetSize(std::min(points, LargestSize));
+        }
         TFontStyles style = 0;
         if (bold->isChecked()) style |= fsBold;
         if (italic->isChecked()) style |= fsItalic;
@@ -170,7 +172,9 @@ private:
     void display(const TFont& f)
     {
         face->setEditText(ToQ(f.Name()));
-        size->setEditText(f.Size() > 0 ? QString::number(f.Size()) : QString());
+        // A positive height (the cell's) gives a negative size; show its amount.
+        shownSize = QString::number(std::abs(f.Size()));
+        size->setEditText(shownSize);
         bold->setChecked(f.Style() & fsBold);
         italic->setChecked(f.Style() & fsItalic);
         underline->setChecked(f.Style() & fsUnderline);
@@ -197,6 +201,7 @@ private:
 
     const TFont& start;
     int minSize, maxSize;
+    QString shownSize;
     QFontComboBox* face;
     QComboBox* size;
     QCheckBox *bold, *italic, *underline, *strikeOut;

@@ -98,11 +98,6 @@ private:
 class TFormPeer : public TControlPeer {
 public:
     TFormPeer() : TControlPeer(new FormWidget) {}
-    void attach(TControl* c) override
-    {
-        TControlPeer::attach(c);
-        static_cast<FormWidget*>(widget())->form = static_cast<TForm*>(c);
-    }
     bool isTopLevel() const override { return true; }
 };
 
@@ -110,6 +105,8 @@ public:
 
 TForm::TForm(TComponent* AOwner) : TWinControl(AOwner, std::make_unique<TFormPeer>())
 {
+    // Not when the peer is attached: only from here on is this object a form.
+    static_cast<FormWidget*>(WidgetOf(this))->form = this;
     SetParentColor(false);
     SetParentFont(false);
     SetColor(clBtnFace);

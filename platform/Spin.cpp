@@ -37,8 +37,6 @@ public:
     SpinWidget()
     {
         setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-        setAccelerated(false);
-        setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
         lineEdit()->setMaxLength(255);
     }
 
@@ -73,13 +71,13 @@ protected:
     void focusInEvent(QFocusEvent* e) override
     {
         QAbstractSpinBox::focusInEvent(e);
-        if (control)
+        if (control && FocusMovedInWindow(e))
             TControlPeer::focusIn(control);
     }
     void focusOutEvent(QFocusEvent* e) override
     {
         QAbstractSpinBox::focusOutEvent(e);
-        if (control)
+        if (control && FocusMovedInWindow(e))
             TControlPeer::focusOut(control);
     }
 };
@@ -90,11 +88,6 @@ class SpinPeer : public TControlPeer {
 public:
     SpinPeer() : TControlPeer(new SpinWidget) {}
     SpinWidget* spin() const { return static_cast<SpinWidget*>(widget()); }
-    void attach(TControl* c) override
-    {
-        TControlPeer::attach(c);
-        spin()->control = static_cast<TSpinEdit*>(c);
-    }
 };
 
 static SpinWidget* SpinOf(const TSpinEdit* c) { return static_cast<SpinPeer*>(c->Peer())->spin(); }
@@ -102,6 +95,8 @@ static SpinWidget* SpinOf(const TSpinEdit* c) { return static_cast<SpinPeer*>(c-
 TSpinEdit::TSpinEdit(TComponent* AOwner) : TWinControl(AOwner, std::make_unique<SpinPeer>())
 {
     SpinWidget* s = SpinOf(this);
+    // Set here, not when the peer is attached: only now is this a spin edit.
+    s->control = this;
     QObject::connect(s->edit(), &QLineEdit::textChanged, s, [this, s] {
         // The arrows' enabled look follows the number.
         s->update();

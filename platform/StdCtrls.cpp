@@ -165,13 +165,13 @@ protected:
     void focusInEvent(QFocusEvent* e) override
     {
         QLineEdit::focusInEvent(e);
-        if (control)
+        if (control && FocusMovedInWindow(e))
             TControlPeer::focusIn(control);
     }
     void focusOutEvent(QFocusEvent* e) override
     {
         QLineEdit::focusOutEvent(e);
-        if (control)
+        if (control && FocusMovedInWindow(e))
             TControlPeer::focusOut(control);
     }
 };
@@ -223,13 +223,13 @@ protected:
     void focusInEvent(QFocusEvent* e) override
     {
         QComboBox::focusInEvent(e);
-        if (control)
+        if (control && FocusMovedInWindow(e))
             TControlPeer::focusIn(control);
     }
     void focusOutEvent(QFocusEvent* e) override
     {
         QComboBox::focusOutEvent(e);
-        if (control)
+        if (control && FocusMovedInWindow(e))
             TControlPeer::focusOut(control);
     }
 };

@@ -10,6 +10,7 @@
 #include "Buttons.h"
 #include "Dialogs.h"
 #include "Forms.h"
+#include "Panels.h"
 #include "Spin.h"
 #include "StdCtrls.h"
 #include "TestInput.h"
@@ -183,6 +184,23 @@ TEST(SpinEdit, LeavingTheFieldClampsANumberAndLeavesOtherText)
     }
 }
 
+TEST(SpinEdit, AnotherWindowComingToTheFrontIsNoLeaving)
+{
+    SpinFixture s;
+    ASSERT_TRUE(s.Start());
+    int exits = 0;
+    s.spin->OnExit = [&](TObject*) { ++exits; };
+    s.Type("500");
+    DialogForm other;
+    ASSERT_TRUE(other.Show());   // as the saver screen or a dialog would
+    EXPECT_EQ(s.spin->Text(), "500");
+    ASSERT_TRUE(ShowActive(s.f.get()));
+    EXPECT_TRUE(s.spin->Focused());
+    KeyClick(s.f.get(), VK_TAB);
+    EXPECT_EQ(s.spin->Text(), "100");
+    EXPECT_EQ(exits, 1);
+}
+
 TEST(SpinEdit, EnterInTheFieldPressesTheDefaultButtonWithTheTypedNumber)
 {
     SpinFixture s;
@@ -337,12 +355,17 @@ namespace {
 struct ButtonsFixture {
     DialogForm f;
     TEdit* edit;
+    TComboBox* combo;
+    TSpinEdit* spin;
     TBitBtn *test, *cancel, *ok;
     std::vector<std::string> clicks;
 
     ButtonsFixture()
     {
         edit = f.Add<TEdit>(16, 120, 321, 57);
+        combo = f.Add<TComboBox>(21, 232, 125, 24);
+        combo->Items()->Add("Show Clock");
+        spin = f.Add<TSpinEdit>(208, 230, 125, 31);
         test = f.Add<TBitBtn>(192, 283, 73, 33);
         test->SetCaption("Test");
         cancel = f.Add<TBitBtn>(8, 283, 73, 33);
@@ -362,11 +385,14 @@ TEST(DialogButtons, EnterAndEscPressTheDefaultAndCancelButtons)
 {
     ButtonsFixture b;
     ASSERT_TRUE(b.f.Show());
-    b.edit->SetFocus();
-    KeyClick(b.f.get(), VK_RETURN);
-    KeyClick(b.f.get(), VK_ESCAPE);
-    EXPECT_EQ(b.clicks, (std::vector<std::string>{"OK", "Cancel"}));
-    EXPECT_TRUE(b.edit->Focused());
+    for (TWinControl* field : std::vector<TWinControl*>{b.edit, b.combo, b.spin}) {
+        b.clicks.clear();
+        field->SetFocus();
+        KeyClick(b.f.get(), VK_RETURN);
+        KeyClick(b.f.get(), VK_ESCAPE);
+        EXPECT_EQ(b.clicks, (std::vector<std::string>{"OK", "Cancel"})) << field->ClassName();
+        EXPECT_TRUE(field->Focused()) << field->ClassName();
+    }
 }
 
 TEST(DialogButtons, AFocusedButtonTakesEnterItself)
@@ -621,18 +647,20 @@ TEST(FontDialog, ConfirmedChoiceBecomesItsFontAndOpensNextTime)
 
 TEST(FontDialog, ConfirmingUntouchedKeepsTheFontExactly)
 {
-    TFontDialog dialog(nullptr);
-    SetDesignedFont(dialog);
-    dialog.Font()->SetHeight(-40);
-    dialog.Font()->SetPitch(fpVariable);
-    dialog.Font()->SetStyle(fsBold);
-    AnswerNextFontDialog({});
-    ASSERT_TRUE(dialog.Execute());
-    EXPECT_EQ(dialog.Font()->Name(), "System");
-    EXPECT_EQ(dialog.Font()->Height(), -40);
-    EXPECT_EQ(dialog.Font()->Pitch(), fpVariable);
-    EXPECT_EQ(dialog.Font()->Style(), fsBold);
-    EXPECT_EQ(dialog.Font()->Color(), clWindowText);
+    for (int height : {-40, 20}) {   // a character height, and a cell height
+        TFontDialog dialog(nullptr);
+        SetDesignedFont(dialog);
+        dialog.Font()->SetHeight(height);
+        dialog.Font()->SetPitch(fpVariable);
+        dialog.Font()->SetStyle(fsBold);
+        AnswerNextFontDialog({});
+        ASSERT_TRUE(dialog.Execute());
+        EXPECT_EQ(dialog.Font()->Name(), "System");
+        EXPECT_EQ(dialog.Font()->Height(), height);
+        EXPECT_EQ(dialog.Font()->Pitch(), fpVariable);
+        EXPECT_EQ(dialog.Font()->Style(), fsBold);
+        EXPECT_EQ(dialog.Font()->Color(), clWindowText);
+    }
 }
 
 TEST(FontDialog, UnusableAnswersStillGiveAUsableFont)
@@ -657,4 +685,78 @@ TEST(FontDialog, UnusableAnswersStillGiveAUsableFont)
         EXPECT_NE(f->Name(), "NoSuchFace123");
         EXPECT_EQ(f->Size(), c.wantSize) << c.face << " / " << c.size;
     }
+}
+
+// ---------------------------------------------------------------- panel, bevel, picture holder
+
+TEST(Panels, BevelsAreLitFromTheTopLeft)
+{
+    DialogForm f;
+    auto* panel = f.Add<TPanel>(8, 32, 337, 153);
+    panel->SetBevelOuter(bvLowered);
+    panel->SetBevelWidth(2);
+    panel->SetColor(clSilver);
+    auto* box = f.Add<TPanel>(8, 8, 281, 161);
+    box->SetBevelOuter(bvLowered);
+    box->SetBevelInner(bvRaised);
+    box->SetColor(clSilver);
+    auto* bevel = f.Add<TBevel>(194, 200, 151, 65);
+    ASSERT_TRUE(f.Show());
+    const TColor shadow = ColorToRGB(clBtnShadow), light = ColorToRGB(clBtnHighlight);
+    TBitmap shot;
+    PaintControl(panel, shot);
+    const int w = panel->Width(), h = panel->Height();
+    EXPECT_EQ(shot.Pixel(0, 0), shadow);
+    EXPECT_EQ(shot.Pixel(1, 40), shadow);
+    EXPECT_EQ(shot.Pixel(w - 2, h - 2), light);
+    EXPECT_EQ(shot.Pixel(40, h - 1), light);
+    EXPECT_EQ(shot.Pixel(2, 40), clSilver);
+    PaintControl(box, shot);
+    EXPECT_EQ(shot.Pixel(0, 20), shadow);   // outer ring sunken,
+    EXPECT_EQ(shot.Pixel(1, 20), light);    // inner ring raised
+    EXPECT_EQ(shot.Pixel(box->Width() - 2, 20), shadow);
+    EXPECT_EQ(shot.Pixel(2, 20), clSilver);
+    PaintControl(bevel, shot);   // sunken frame by default
+    EXPECT_EQ(shot.Pixel(0, 30), shadow);
+    EXPECT_EQ(shot.Pixel(bevel->Width() - 1, 30), light);
+    EXPECT_EQ(shot.Pixel(70, bevel->Height() - 1), light);
+}
+
+TEST(Panels, PictureHolderPlacesItsPicture)
+{
+    TPicture pic;
+    pic.Bitmap()->SetSize(10, 6);
+    pic.Bitmap()->Canvas()->Brush()->SetColor(clRed);
+    pic.Bitmap()->Canvas()->FillRect(Rect(0, 0, 10, 6));
+    struct Case {
+        bool center, stretch;
+        TPoint red, notRed;
+    };
+    const Case cases[] = {
+        {false, false, {0, 0}, {20, 15}},
+        {true, false, {20, 15}, {0, 0}},
+        {false, true, {39, 29}, {-1, -1}},
+    };
+    DialogForm f;
+    auto* image = f.Add<TImage>(8, 8, 40, 30);
+    image->SetPicture(&pic);
+    ASSERT_TRUE(f.Show());
+    for (const Case& c : cases) {
+        image->SetCenter(c.center);
+        image->SetStretch(c.stretch);
+        TBitmap shot;
+        PaintControl(image, shot);
+        EXPECT_EQ(shot.Pixel(c.red.x, c.red.y), clRed) << c.center << c.stretch;
+        if (c.notRed.x >= 0) {
+            EXPECT_NE(shot.Pixel(c.notRed.x, c.notRed.y), clRed) << c.center << c.stretch;
+        }
+    }
+    image->SetAutoSize(true);
+    EXPECT_EQ(image->Width(), 10);
+    EXPECT_EQ(image->Height(), 6);
+    pic.Bitmap()->SetSize(100, 38);
+    image->SetPicture(&pic);   // the holder keeps its own copy, sized to it
+    EXPECT_EQ(image->Width(), 100);
+    pic.Bitmap()->SetSize(1, 1);
+    EXPECT_EQ(image->Picture()->Width(), 100);
 }
