@@ -2,22 +2,6 @@
 
 #include "TextUtil.h"
 
-namespace {
-bool SameText(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-}  // namespace
-
 void TStrings::Assign(const TPersistent* Source)
 {
     auto* s = dynamic_cast<const TStrings*>(Source);
@@ -69,14 +53,6 @@ void TStrings::Clear()
         return;
     FItems.clear();
     Changed();
-}
-
-int TStrings::IndexOf(const std::string& S) const
-{
-    for (size_t i = 0; i < FItems.size(); ++i)
-        if (SameText(FItems[i], S))
-            return static_cast<int>(i);
-    return -1;
 }
 
 void TStrings::Changed()

@@ -20,8 +20,6 @@ public:
     void Insert(int Index, const std::string& S);
     void Delete(int Index);
     void Clear();
-    // The index of the first text equal to S ignoring case, or -1.
-    int IndexOf(const std::string& S) const;
 
     // Called after any change of the list.
     TNotifyEvent OnChange;
