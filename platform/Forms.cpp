@@ -90,11 +90,40 @@ protected:
         if (control)
             TControlPeer::moved(control, geometry());
     }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        // Enter and Esc that the focused control left alone press the form's
+        // default and cancel buttons.
+        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        if (control && (enter || e->key() == Qt::Key_Escape))
+            if (TControl* button = DialogButton(form(), !enter)) {
+                TControlPeer::click(button);
+                return;
+            }
+        QWidget::keyPressEvent(e);
+    }
+
     void moveEvent(QMoveEvent* e) override
     {
         QWidget::moveEvent(e);
         if (control)
             TControlPeer::moved(control, geometry());
+    }
+
+private:
+    static TControl* DialogButton(const TWinControl* w, bool cancel)
+    {
+        for (int i = 0; i < w->ControlCount(); ++i) {
+            TControl* c = w->Controls(i);
+            if (!c->Showing() || !c->Enabled())
+                continue;
+            if (c->Peer()->isDialogButton(cancel))
+                return c;
+            if (auto* wc = dynamic_cast<const TWinControl*>(c))
+                if (TControl* found = DialogButton(wc, cancel))
+                    return found;
+        }
+        return nullptr;
     }
 };
 

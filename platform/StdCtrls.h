@@ -36,3 +36,68 @@ private:
     bool FTransparent = false;
     bool FShowAccelChar = true;
 };
+
+// ---------------------------------------------------------------- edit box and combo box
+
+#include <memory>
+
+#include "Strings.h"
+
+// A single-line text box. Its text is the control's own (not the caption);
+// line breaks that are pasted or set become blanks, so it stays one line.
+class TEdit : public TWinControl {
+public:
+    explicit TEdit(TComponent* AOwner);
+    std::string ClassName() const override { return "TEdit"; }
+
+    std::string Text() const;
+    void SetText(const std::string& Value);
+    // 0: as long as the user likes.
+    int MaxLength() const { return FMaxLength; }
+    void SetMaxLength(int Value);
+    // With AutoSize the height follows the font.
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool Value);
+
+    TNotifyEvent OnChange;
+
+protected:
+    void FontChanged() override;
+    void ColorChanged() override;
+    void Loaded() override;
+
+private:
+    void AdjustHeight();
+    int FMaxLength = 0;
+    bool FAutoSize = true;
+};
+
+// An editable drop-down list: the user picks one of the items or types any text.
+class TComboBox : public TWinControl {
+public:
+    explicit TComboBox(TComponent* AOwner);
+    ~TComboBox() override;
+    std::string ClassName() const override { return "TComboBox"; }
+
+    // Changing the items leaves the text as it is.
+    TStrings* Items() { return FItems.get(); }
+    const TStrings* Items() const { return FItems.get(); }
+    void SetItems(const TStrings* Value) { FItems->Assign(Value); }
+    std::string Text() const;
+    void SetText(const std::string& Value);
+    // Pixels of one line in the drop-down list.
+    int ItemHeight() const { return FItemHeight; }
+    void SetItemHeight(int Value);
+
+    // The text was typed or an item was picked.
+    TNotifyEvent OnChange;
+
+protected:
+    void FontChanged() override;
+    void ColorChanged() override;
+
+private:
+    void ItemsChanged();
+    std::unique_ptr<TStrings> FItems;
+    int FItemHeight = 16;
+};

@@ -1,23 +1,171 @@
 #include "TestInput.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
-#include "../KeyMap.h"
-#include "../QtBridge.h"
+#include <memory>
+
+#include "Forms.h"
+#include "KeyMap.h"
+#include "QtBridge.h"
 
 namespace {
-QWindow* WindowOf(TForm* Form)
+
+Qt::KeyboardModifiers ModifiersOf(TShiftState s)
+{
+    Qt::KeyboardModifiers m;
+    if (s & ssShift) m |= Qt::ShiftModifier;
+    if (s & ssCtrl) m |= Qt::ControlModifier;
+    if (s & ssAlt) m |= Qt::AltModifier;
+    return m;
+}
+
+Qt::MouseButton QtButton(TMouseButton b)
+{
+    return b == mbRight ? Qt::RightButton : b == mbMiddle ? Qt::MiddleButton : Qt::LeftButton;
+}
+
+QWindow* WindowOf(const TControl* c) { return WidgetOf(c)->window()->windowHandle(); }
+
+QPoint InWindow(const TControl* c, int x, int y)
+{
+    QWidget* w = WidgetOf(c);
+    return w->mapTo(w->window(), QPoint(x, y));
+}
+
+}  // namespace
+
+bool ShowActive(TForm* Form)
+{
+    Form->Show();
+    return QTest::qWaitForWindowActive(WidgetOf(Form));
+}
+
+void KeyClick(TForm* Form, std::uint16_t VirtualKey, TShiftState Shift)
+{
+    QTest::keyClick(WindowOf(Form), static_cast<Qt::Key>(QtKeyOf(VirtualKey)), ModifiersOf(Shift));
+}
+
+void TypeText(TForm* Form, const std::string& Text)
+{
+    for (char ch : Text)
+        QTest::keyClick(WindowOf(Form), ch);
+}
+
+void PasteText(TForm* Form, const std::string& Text)
+{
+    QGuiApplication::clipboard()->setText(ToQ(Text));
+    QTest::keyClick(WindowOf(Form), Qt::Key_V, Qt::ControlModifier);
+}
+
+void MousePress(TControl* Control, int X, int Y, TMouseButton Button)
+{
+    QTest::mousePress(WindowOf(Control), QtButton(Button), Qt::NoModifier, InWindow(Control, X, Y));
+}
+
+void MouseRelease(TControl* Control, int X, int Y, TMouseButton Button)
+{
+    QTest::mouseRelease(WindowOf(Control), QtButton(Button), Qt::NoModifier, InWindow(Control, X, Y));
+}
+
+void MouseClick(TControl* Control, int X, int Y, TMouseButton Button)
+{
+    MousePress(Control, X, Y, Button);
+    MouseRelease(Control, X, Y, Button);
+}
+
+namespace {
+
+void TypeOver(QLineEdit* edit, const std::string& text)
+{
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, ToQ(text));
+}
+
+void SetChecked(QCheckBox* box, std::optional<bool> wanted)
+{
+    if (wanted && *wanted != box->isChecked())
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+}
+
+void Answer(QWidget* dialog, const FontDialogAnswer& a, FontDialogSeen* seen)
+{
+    auto* face = dialog->findChild<QComboBox*>(QStringLiteral("face"));
+    auto* size = dialog->findChild<QComboBox*>(QStringLiteral("size"));
+    auto* color = dialog->findChild<QComboBox*>(QStringLiteral("color"));
+    auto* bold = dialog->findChild<QCheckBox*>(QStringLiteral("bold"));
+    auto* italic = dialog->findChild<QCheckBox*>(QStringLiteral("italic"));
+    auto* underline = dialog->findChild<QCheckBox*>(QStringLiteral("underline"));
+    auto* strikeOut = dialog->findChild<QCheckBox*>(QStringLiteral("strikeout"));
+    auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttons"));
+    if (seen) {
+        seen->Opened = true;
+        seen->Face = FromQ(face->currentText());
+        seen->Size = FromQ(size->currentText());
+        seen->Color = FromQ(color->currentText());
+        seen->Bold = bold->isChecked();
+        seen->Italic = italic->isChecked();
+        seen->Underline = underline->isChecked();
+        seen->StrikeOut = strikeOut->isChecked();
+    }
+    if (a.Face)
+        TypeOver(face->lineEdit(), *a.Face);
+    if (a.Size)
+        TypeOver(size->lineEdit(), *a.Size);
+    SetChecked(bold, a.Bold);
+    SetChecked(italic, a.Italic);
+    SetChecked(underline, a.Underline);
+    SetChecked(strikeOut, a.StrikeOut);
+    if (a.Color) {
+        color->setFocus();
+        QTest::keyClicks(color, ToQ(*a.Color));
+    }
+    QPushButton* b = buttons->button(a.Confirm ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+}  // namespace
+
+void AnswerNextFontDialog(const FontDialogAnswer& Answer_, FontDialogSeen* Seen)
+{
+    // The dialog runs its own loop; look for it from inside that loop.
+    auto* timer = new QTimer(qApp);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, Answer_, Seen] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == QStringLiteral("FontChooser") && modal->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            Answer(modal, Answer_, Seen);
+        } else if (++*tries > 500) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(10);
+}
+
+namespace TestInputDetail {
+QWindow* FormWindow(TForm* Form)
 {
     QWidget* w = WidgetOf(Form);
     w->winId();   // make sure the window exists
     return w->windowHandle();
 }
 
-Qt::MouseButton QtButton(TMouseButton b)
+Qt::MouseButton QtMouseButton(TMouseButton b)
 {
     switch (b) {
     case mbRight: return Qt::RightButton;
@@ -25,35 +173,36 @@ Qt::MouseButton QtButton(TMouseButton b)
     default: return Qt::LeftButton;
     }
 }
-}  // namespace
+}  // namespace TestInputDetail
 
 namespace TestInput {
+using namespace TestInputDetail;
 
-void MouseMove(TForm* Form, int X, int Y) { QTest::mouseMove(WindowOf(Form), QPoint(X, Y)); }
+void MouseMove(TForm* Form, int X, int Y) { QTest::mouseMove(FormWindow(Form), QPoint(X, Y)); }
 
 void MousePress(TForm* Form, TMouseButton Button, int X, int Y)
 {
-    QTest::mousePress(WindowOf(Form), QtButton(Button), Qt::NoModifier, QPoint(X, Y));
+    QTest::mousePress(FormWindow(Form), QtMouseButton(Button), Qt::NoModifier, QPoint(X, Y));
 }
 
 void MouseRelease(TForm* Form, TMouseButton Button, int X, int Y)
 {
-    QTest::mouseRelease(WindowOf(Form), QtButton(Button), Qt::NoModifier, QPoint(X, Y));
+    QTest::mouseRelease(FormWindow(Form), QtMouseButton(Button), Qt::NoModifier, QPoint(X, Y));
 }
 
 void KeyPress(TForm* Form, std::uint16_t VirtualKey)
 {
-    QTest::keyPress(WindowOf(Form), static_cast<Qt::Key>(QtKeyOf(VirtualKey)));
+    QTest::keyPress(FormWindow(Form), static_cast<Qt::Key>(QtKeyOf(VirtualKey)));
 }
 
 void KeyRelease(TForm* Form, std::uint16_t VirtualKey)
 {
-    QTest::keyRelease(WindowOf(Form), static_cast<Qt::Key>(QtKeyOf(VirtualKey)));
+    QTest::keyRelease(FormWindow(Form), static_cast<Qt::Key>(QtKeyOf(VirtualKey)));
 }
 
 void PostSyntheticKey(TForm* Form, std::uint16_t VirtualKey)
 {
-    QCoreApplication::postEvent(WindowOf(Form), new QKeyEvent(QEvent::KeyPress, QtKeyOf(VirtualKey), Qt::NoModifier));
+    QCoreApplication::postEvent(FormWindow(Form), new QKeyEvent(QEvent::KeyPress, QtKeyOf(VirtualKey), Qt::NoModifier));
     QCoreApplication::processEvents();
 }
 
