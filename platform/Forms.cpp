@@ -49,7 +49,9 @@ bool CallGuarded(const std::function<void()>& Handler)
 
 class FormWidget : public QWidget {
 public:
-    TForm* form = nullptr;
+    // Set while the form's base part is built, so it is held as a control
+    // and taken as the form only once an event comes.
+    TControl* form = nullptr;
 
 protected:
     void paintEvent(QPaintEvent* e) override
@@ -63,7 +65,7 @@ protected:
         // form's own close, which hides or ends the program.
         e->ignore();
         if (form && e->spontaneous())
-            CallGuarded([this] { form->Close(); });
+            CallGuarded([this] { static_cast<TForm*>(form)->Close(); });
     }
     void keyPressEvent(QKeyEvent* e) override { QWidget::keyPressEvent(e); }
 };
@@ -74,7 +76,7 @@ public:
     void attach(TControl* c) override
     {
         TControlPeer::attach(c);
-        static_cast<FormWidget*>(widget())->form = static_cast<TForm*>(c);
+        static_cast<FormWidget*>(widget())->form = c;
     }
     bool isTopLevel() const override { return true; }
 };
