@@ -35,6 +35,9 @@ void TComponent::InsertComponent(TComponent* C)
 {
     C->FOwner = this;
     FComponents.push_back(C);
+    // What a designer edits is designed from its creation on.
+    if (Designing())
+        C->SetDesigning(true);
 }
 
 void TComponent::RemoveComponent(TComponent* C)

@@ -208,6 +208,8 @@ CanvasPainter::CanvasPainter(TCanvasImpl* c)
         own.emplace(c->image);
         p = &*own;
     }
+    if (p && c->clip)
+        p->setClipRect(*c->clip, Qt::IntersectClip);
 }
 
 CanvasPainter::~CanvasPainter()
@@ -241,8 +243,18 @@ TCanvas::~TCanvas() = default;
 TRect TCanvas::ClipRect() const
 {
     QRect b = FImpl->image ? FImpl->image->rect() : FImpl->bounds;
+    if (!FImpl->image && FImpl->painter && FImpl->painter->hasClipping())
+        b &= FImpl->painter->clipBoundingRect().toAlignedRect();
+    if (FImpl->clip)
+        b &= *FImpl->clip;
+    if (b.isEmpty())
+        return TRect{};
     return TRect{b.left(), b.top(), b.left() + b.width(), b.top() + b.height()};
 }
+
+void TCanvas::SetClipRect(const TRect& R) { FImpl->clip = ToQRect(R); }
+
+void TCanvas::ClearClipRect() { FImpl->clip.reset(); }
 
 void TCanvas::FillRect(const TRect& R)
 {
@@ -332,7 +344,7 @@ void TCanvas::Polygon(const std::vector<TPoint>& Points)
 void TCanvas::SetPixel(int X, int Y, TColor Color)
 {
     if (FImpl->image && !FImpl->image->isNull()) {
-        if (FImpl->image->rect().contains(X, Y))
+        if (FImpl->image->rect().contains(X, Y) && (!FImpl->clip || FImpl->clip->contains(X, Y)))
             FImpl->image->setPixel(X, Y, ToQColor(Color).rgb());
         return;
     }
@@ -506,6 +518,8 @@ void TBitmap::SetSize(int AWidth, int AHeight)
 }
 
 TColor TBitmap::Pixel(int X, int Y) const { return FCanvas->Pixel(X, Y); }
+
+std::int64_t TBitmap::ContentKey() const { return FImpl->image.cacheKey(); }
 
 static TPixelFormat FormatOfDepth(int depth)
 {

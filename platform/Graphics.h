@@ -1,6 +1,7 @@
 #pragma once
 // Fonts, brushes, pens, drawing surfaces and pictures.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -136,7 +137,12 @@ public:
     void CopyRect(const TRect& Dest, TCanvas* Source, const TRect& SourceRect);
     void Draw(int X, int Y, const TBitmap* Bitmap);
     void StretchDraw(const TRect& Dest, const TBitmap* Bitmap);
+    // The area that drawing reaches: the surface, narrowed by the region a
+    // control's paint was asked for and by SetClipRect.
     TRect ClipRect() const;
+    // Limits every following operation to R, until ClearClipRect.
+    void SetClipRect(const TRect& R);
+    void ClearClipRect();
 
     TCanvasImpl* Impl() const { return FImpl.get(); }
 
@@ -171,6 +177,9 @@ public:
     bool Empty() const;
     TCanvas* Canvas();
     TColor Pixel(int X, int Y) const;
+    // Changes whenever the pixels or the size may have changed (any drawing,
+    // loading, resizing); a copy has its source's key while both are unchanged.
+    std::int64_t ContentKey() const;
     // Colour depth of the picture as it was loaded.
     TPixelFormat PixelFormat() const;
     // A picture file, or an embedded one by its resource path (":/...").

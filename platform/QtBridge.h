@@ -39,6 +39,7 @@ public:
     QImage* image = nullptr;
     QPainter* painter = nullptr;
     QRect bounds;                 // the surface's area, for ClipRect
+    std::optional<QRect> clip;    // SetClipRect's limit
 };
 
 // The painter for one canvas operation.

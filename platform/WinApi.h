@@ -1,6 +1,7 @@
 #pragma once
 // Pointer, sound and single-instance services of the window system.
 
+#include <functional>
 #include <string>
 
 #include "Types.h"
@@ -14,6 +15,9 @@ bool GetCursorPos(TPoint& Point);
 // sound still playing is cut off; a name that cannot be played gives the
 // default event sound. Returns at once.
 void PlaySoundAsync(const std::string& Name);
+// Called with every name handed to PlaySoundAsync, before it plays; an empty
+// watcher watches nothing. Tests watch the requests through it.
+void SetSoundWatcher(std::function<void(const std::string& Name)> Watcher);
 
 // Whether another instance of this program already runs for this user. The
 // first caller takes a lock that it holds for the life of the process.
