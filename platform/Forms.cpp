@@ -9,6 +9,7 @@
 #include <QMoveEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QVariant>
 #include <QWindow>
 
 #include <cstdio>
@@ -58,6 +59,20 @@ public:
     // that no key goes to the window that had the focus beneath it.
     bool grabWhenShown = false;
     bool grabbed = false;
+
+    // While shown over a screen, a change of the screen's size re-places it.
+    void followScreen(bool on)
+    {
+        QObject::disconnect(screenWatch);
+        if (!on)
+            return;
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            screenWatch = QObject::connect(screen, &QScreen::geometryChanged, this, [this] {
+                if (control && control->Visible())
+                    form()->PlaceWindow();
+            });
+    }
+    QMetaObject::Connection screenWatch;
 
     void releaseGrab()
     {
@@ -234,17 +249,27 @@ void TForm::PlaceWindow()
 {
     QWidget* w = WidgetOf(this);
     QScreen* screen = QGuiApplication::primaryScreen();
-    if (FWindowState == wsMaximized && FBorderStyle == bsNone && screen) {
+    if (FWindowState == wsMaximized && FBorderStyle == bsNone && (screen || FHasMonitorRect)) {
         // Without a window manager showFullScreen alone keeps the old size.
         w->setMinimumSize(0, 0);
         w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        w->setGeometry(screen->geometry());
+        if (FHasMonitorRect)
+            w->setGeometry(FMonitorRect.Left, FMonitorRect.Top, FMonitorRect.Width(), FMonitorRect.Height());
+        else
+            w->setGeometry(screen->geometry());
         return;
     }
     if (FPosition == poScreenCenter && screen) {
         const QRect s = screen->geometry();
         w->move(s.x() + (s.width() - Width()) / 2, s.y() + (s.height() - Height()) / 2);
     }
+}
+
+void TForm::SetInputFrame(TForm* Frame)
+{
+    QWidget* w = WidgetOf(this);
+    w->winId();
+    w->windowHandle()->setProperty("velmoraInputFrame", QVariant::fromValue<QObject*>(Frame ? WidgetOf(Frame) : nullptr));
 }
 
 void TForm::Show()
@@ -266,7 +291,8 @@ void TForm::SetVisible(bool Value)
         if (!Visible())
             return;   // OnShow hid it again
         PlaceWindow();
-        static_cast<FormWidget*>(w)->grabWhenShown = FWindowState == wsMaximized && FBorderStyle == bsNone;
+        static_cast<FormWidget*>(w)->grabWhenShown = FGrabsKeyboard && FWindowState == wsMaximized && FBorderStyle == bsNone;
+        static_cast<FormWidget*>(w)->followScreen(FWindowState == wsMaximized && FBorderStyle == bsNone && !FHasMonitorRect);
         if (FWindowState == wsMaximized && FBorderStyle == bsNone)
             w->showFullScreen();
         else if (FWindowState == wsMaximized)
@@ -283,6 +309,7 @@ void TForm::SetVisible(bool Value)
         TControl::SetVisible(false);
         struct Reset { bool& f; ~Reset() { f = false; } } reset{FInHide};
         static_cast<FormWidget*>(w)->releaseGrab();
+        static_cast<FormWidget*>(w)->followScreen(false);
         w->hide();
         DoHide();
     }
@@ -398,7 +425,6 @@ public:
 
     static bool TranslateMessage(QWindow* window, QEvent* e, TMsg& msg)
     {
-        (void)window;
         switch (e->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
@@ -417,7 +443,9 @@ public:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove: {
             auto* m = static_cast<QMouseEvent*>(e);
-            const QPoint p = m->position().toPoint();
+            QPoint p = m->position().toPoint();
+            if (auto* frame = qobject_cast<QWidget*>(window->property("velmoraInputFrame").value<QObject*>()))
+                p = m->globalPosition().toPoint() - frame->mapToGlobal(QPoint(0, 0));
             msg.lParam = MakeLParam(p.x(), p.y());
             msg.wParam = 0;
             if (e->type() == QEvent::MouseMove) {
@@ -543,14 +571,26 @@ void TApplication::ShowException(const std::string& Message)
 
 // ---------------------------------------------------------------- screen
 
+void TScreen::SetLayoutSize(int AWidth, int AHeight)
+{
+    if (AWidth == FLayoutWidth && AHeight == FLayoutHeight)
+        return;
+    FLayoutWidth = AWidth;
+    FLayoutHeight = AHeight;
+}
+
 int TScreen::Width() const
 {
+    if (HasLayoutSize())
+        return FLayoutWidth;
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->geometry().width() : 640;
 }
 
 int TScreen::Height() const
 {
+    if (HasLayoutSize())
+        return FLayoutHeight;
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->geometry().height() : 480;
 }

@@ -42,6 +42,16 @@ public:
     void SetClientWidth(int Value) { SetBounds(Left(), Top(), Value, Height()); }
     void SetClientHeight(int Value) { SetBounds(Left(), Top(), Width(), Value); }
 
+    // A borderless maximised form covers this rectangle of the desktop
+    // instead of the primary screen.
+    void SetMonitorRect(const TRect& Value) { FMonitorRect = Value; FHasMonitorRect = true; }
+    // A borderless maximised form takes the keyboard while shown, so that
+    // no key goes to the window beneath; a second such form may leave it.
+    void SetGrabsKeyboard(bool Value) { FGrabsKeyboard = Value; }
+    // Mouse messages of this form's window are reported in Frame's client
+    // coordinates (for forms that extend another one).
+    void SetInputFrame(TForm* Frame);
+
     TWinControl* ActiveControl() const { return FActiveControl; }
     void SetActiveControl(TWinControl* Value) { FActiveControl = Value; }
 
@@ -80,6 +90,7 @@ protected:
 
 private:
     friend class TFormPeer;
+    friend class FormWidget;
     void ApplyWindowFlags();
     void PlaceWindow();
 
@@ -92,6 +103,9 @@ private:
     bool FDesignedVisible = false;
     bool FShownOnce = false;
     bool FInHide = false;
+    TRect FMonitorRect;
+    bool FHasMonitorRect = false;
+    bool FGrabsKeyboard = true;
 };
 
 using TMessageEvent = std::function<void(TMsg& Msg, bool& Handled)>;
@@ -158,6 +172,11 @@ public:
     // Every screen but the primary one, as rectangles in desktop pixels.
     std::vector<TRect> OtherScreens() const;
     TRect PrimaryRect() const;
+    // A host's window standing in for the screen: while set (both above 0)
+    // Width and Height report it, and a maximised borderless form that is
+    // embedded in the host's window fills it. 0, 0 goes back to the screen.
+    void SetLayoutSize(int AWidth, int AHeight);
+    bool HasLayoutSize() const { return FLayoutWidth > 0 && FLayoutHeight > 0; }
     // The application-wide pointer shape: crNone hides the pointer over the
     // program's windows.
     TCursor Cursor() const { return FCursor; }
@@ -165,6 +184,8 @@ public:
 
 private:
     TCursor FCursor = crDefault;
+    int FLayoutWidth = 0;
+    int FLayoutHeight = 0;
 };
 
 extern TScreen* Screen;

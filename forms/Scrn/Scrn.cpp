@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "Cfg.h"
 #include "SysUtils.h"
 #include "WinApi.h"
 
@@ -12,15 +13,38 @@ TScrnFrm::TScrnFrm(TComponent* AOwner) : TForm(AOwner)
     CreateDesigned();
 }
 
+TScrnFrm::~TScrnFrm() = default;
+
 void TScrnFrm::FormCreate(TObject*)
 {
+    // The layout was designed for 640 x 480; other screens scale it by
+    // their width, in 32-bit integer arithmetic as designed.
+    const std::int32_t screenWidth = Screen->Width();
+    const std::int32_t screenHeight = Screen->Height();
+    if (screenWidth != 640) {
+        const std::int32_t w0 = Width();
+        SetHeight(static_cast<std::int32_t>(Height()) * screenHeight / 480);
+        SetWidth(static_cast<std::int32_t>(Width()) * screenWidth / 640);
+        ScaleBy(screenWidth, 640);
+        if (w0 != 0)
+            Font()->SetSize(Font()->Size() * (Width() / w0));
+    }
+    // The bouncing area lies right below the banner, full width and 100
+    // pixels shorter than the screen, so that the clock row stays in view.
+    Bounce->SetWidth(screenWidth);
+    Bounce->SetHeight(screenHeight - 100);
+    Bounce->SetLeft(0);
+    Bounce->SetTop(Banner1->Top() + Banner1->Height());
 }
 
 void TScrnFrm::FormShow(TObject*)
 {
-    Label1->SetCaption("Sleeping started at " + TimeToStrNow() + " on " + DateToStrNow());
+    Banner1->StartAt(0);
+    // The time first, then the date, each read on its own.
+    const std::string time = TimeToStrNow();
+    Label1->SetCaption("Sleeping started at " + time + " on " + DateToStrNow());
+    Label1->SetTop(DRLabel1->Top());
     Label1->SetLeft(0);
-
     TPoint p;
     if (GetCursorPos(p))
         FStartPoint = p;
@@ -29,6 +53,15 @@ void TScrnFrm::FormShow(TObject*)
     if (FWatchInput)
         Application->OnMessage = [this](TMsg& Msg, bool& Handled) { AppMessage(Msg, Handled); };
     ShowCursor(false);
+    Bounce->SetMoveBy(CfgFrm->BounceEdit1->Value());
+    Banner1->SetRText(CfgFrm->Edit1->Text());
+    Banner1->SetSpeed(201 - CfgFrm->spnBanner->Value());
+    Banner1->RFont()->SetColor(CfgFrm->Edit1->Font()->Color());
+    Banner1->RFont()->SetName(CfgFrm->Edit1->Font()->Name());
+    Banner1->RFont()->SetSize(CfgFrm->Edit1->Font()->Size());
+    DRLabel1->SetVisible(CfgFrm->clock->Text() == "Show Clock");
+    if (FWatchInput)
+        CoverOtherScreens();
 }
 
 void TScrnFrm::FormHide(TObject*)
@@ -37,10 +70,49 @@ void TScrnFrm::FormHide(TObject*)
         Application->OnMessage = nullptr;
     tmrTick->SetEnabled(false);
     ShowCursor(true);
+    FCovers.clear();
+}
+
+void TScrnFrm::CoverOtherScreens()
+{
+    FCovers.clear();
+    for (const TRect& r : Screen->OtherScreens()) {
+        auto cover = std::make_unique<TForm>(nullptr);
+        cover->SetBorderStyle(bsNone);
+        cover->SetFormStyle(fsStayOnTop);
+        cover->SetWindowState(wsMaximized);
+        cover->SetColor(clBlack);
+        cover->SetCaption("ScrnFrm");
+        cover->SetMonitorRect(r);
+        cover->SetGrabsKeyboard(false);
+        // Input over a cover counts as input over this screen.
+        cover->SetInputFrame(this);
+        cover->AfterConstruction();
+        cover->Show();
+        FCovers.push_back(std::move(cover));
+    }
 }
 
 void TScrnFrm::tmrTickTimer(TObject*)
 {
+    DRLabel1->SetCaption("Current Time is " + TimeToStrNow());
+}
+
+void TScrnFrm::BounceBounced(TObject*, TDirections)
+{
+    // Seven bounces a cycle: three with the name picture, four with the notice.
+    Bounce->SetTag(Bounce->Tag() + 1);
+    if (Bounce->Tag() == 1 || Bounce->Tag() == 2 || Bounce->Tag() == 3)
+        Bounce->SetBitmap(Image1->Picture()->Bitmap());
+    if (Bounce->Tag() == 4 || Bounce->Tag() == 5 || Bounce->Tag() == 6)
+        Bounce->SetBitmap(Image2->Picture()->Bitmap());
+    if (Bounce->Tag() == 7)
+        Bounce->SetTag(0);
+}
+
+void TScrnFrm::Banner1End(TObject*)
+{
+    Banner1->StartAt(0);
 }
 
 void TScrnFrm::AppMessage(TMsg& Msg, bool& Handled)

@@ -1,17 +1,30 @@
 #pragma once
 // The saver screen: a borderless, topmost black form over the whole screen.
 
+#include <memory>
+#include <vector>
+
+#include "AMBncBmp.h"
+#include "CRLabel.h"
+#include "DrLabel.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "Messages.h"
+#include "Panels.h"
 #include "StdCtrls.h"
 
 class TScrnFrm : public TForm {
 public:
     explicit TScrnFrm(TComponent* AOwner);
+    ~TScrnFrm() override;
     std::string ClassName() const override { return "TScrnFrm"; }
 
     // Controls, back to front.
+    TImage* Image2 = nullptr;
+    TImage* Image1 = nullptr;
+    TDRLabel* DRLabel1 = nullptr;
+    TRunLabel* Banner1 = nullptr;
+    TAMBounceImage* Bounce = nullptr;
     TLabel* Label1 = nullptr;
     TTimer* tmrTick = nullptr;
 
@@ -19,6 +32,8 @@ public:
     void FormShow(TObject* Sender);
     void FormHide(TObject* Sender);
     void tmrTickTimer(TObject* Sender);
+    void BounceBounced(TObject* Sender, TDirections Direction);
+    void Banner1End(TObject* Sender);
     // The input watch: ends the saver on the first key, button press,
     // activation message or pointer move of 16 pixels from StartPoint.
     void AppMessage(TMsg& Msg, bool& Handled);
@@ -32,10 +47,15 @@ public:
     TPoint StartPoint() const { return FStartPoint; }
     void SetStartPoint(TPoint Value) { FStartPoint = Value; }
 
+    // The black forms over the other screens while this one is shown.
+    int CoverCount() const { return static_cast<int>(FCovers.size()); }
+
 private:
     void CreateDesigned();
+    void CoverOtherScreens();
     TPoint FStartPoint{0, 0};
     bool FWatchInput = true;
+    std::vector<std::unique_ptr<TForm>> FCovers;
 };
 
 // The one saver screen of the program, set before its FormCreate runs.

@@ -1,0 +1,269 @@
+// The saver screen: its layout on screens of any size, what showing it takes
+// from the dialog, the picture cycle, and what it leaves behind.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Cfg.h"
+#include "ConfigDir.h"
+#include "Forms.h"
+#include "Scrn.h"
+#include "TestSupport.h"
+#include "WinApi.h"
+
+namespace {
+
+template <class F>
+struct FormDeleter {
+    void operator()(F* f) const
+    {
+        f->BeforeDestruction();
+        delete f;
+    }
+};
+template <class F>
+using FormPtr = std::unique_ptr<F, FormDeleter<F>>;
+
+template <class F>
+FormPtr<F> MakeForm(F*& Global)
+{
+    FormPtr<F> f(new F(nullptr));
+    Global = f.get();
+    f->AfterConstruction();
+    return f;
+}
+
+// A dialog with its settings from an empty configuration, and a saver
+// screen laid out for the given screen size.
+class SaverScreen : public ::testing::Test {
+protected:
+    void Make(int Width, int Height)
+    {
+        Screen->SetLayoutSize(Width, Height);
+        dialog = MakeForm(CfgFrm);
+        dialog->Hide();
+        screen = MakeForm(ScrnFrm);
+    }
+    void TearDown() override
+    {
+        screen.reset();
+        dialog.reset();
+        ScrnFrm = nullptr;
+        CfgFrm = nullptr;
+        Screen->SetLayoutSize(0, 0);
+        Application->OnMessage = nullptr;
+    }
+    int PointerCount()
+    {
+        const int c = ShowCursor(true) - 1;
+        ShowCursor(false);
+        return c;
+    }
+
+    ConfigDir config;
+    FormPtr<TCfgFrm> dialog;
+    FormPtr<TScrnFrm> screen;
+};
+
+}  // namespace
+
+TEST_F(SaverScreen, LayoutScalesByScreenWidth)
+{
+    struct Case {
+        int w, h;
+        int clockTop, clockLeft, bannerHeight, bannerWidth, startTop;
+    };
+    const Case cases[] = {
+        {640, 480, 460, 475, 49, 632, 151},
+        {640, 350, 460, 475, 49, 632, 151},
+        {800, 600, 575, 594, 61, 790, 189},
+        {1920, 1080, 1380, 1425, 147, 1896, 453},
+    };
+    for (const Case& c : cases) {
+        Make(c.w, c.h);
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        EXPECT_EQ(screen->DRLabel1->Top(), c.clockTop);
+        EXPECT_EQ(screen->DRLabel1->Left(), c.clockLeft);
+        EXPECT_EQ(screen->Banner1->Height(), c.bannerHeight);
+        EXPECT_EQ(screen->Banner1->Width(), c.bannerWidth);
+        EXPECT_EQ(screen->Label1->Top(), c.startTop);
+        // The bouncing area: below the banner, full width, 100 pixels short.
+        EXPECT_EQ(screen->Bounce->BoundsRect(),
+                  Bounds(0, screen->Banner1->Top() + screen->Banner1->Height(), c.w, c.h - 100));
+        TearDown();
+    }
+}
+
+TEST_F(SaverScreen, ScaledFontsKeepTheirLook)
+{
+    Make(1280, 1024);
+    // 10 points at 640 become 20 at twice the width; still bold red.
+    EXPECT_EQ(screen->DRLabel1->Font()->Size(), 20);
+    EXPECT_EQ(screen->DRLabel1->Font()->Style(), fsBold);
+    EXPECT_EQ(screen->DRLabel1->Font()->Color(), clRed);
+    EXPECT_EQ(screen->Label1->Font()->Size(), 20);
+}
+
+TEST_F(SaverScreen, ShowingTakesTheDialogsCurrentValues)
+{
+    Make(640, 480);
+    dialog->Edit1->SetText("Edited but not saved");
+    TFont chosen;
+    chosen.SetName("Arial");
+    chosen.SetSize(14);
+    chosen.SetStyle(fsItalic | fsUnderline);
+    chosen.SetColor(clBlue);
+    dialog->Edit1->SetFont(&chosen);
+    dialog->BounceEdit1->SetValue(7);
+
+    struct Case {
+        int banner;
+        int speed;
+        const char* clock;
+        bool clockShown;
+    };
+    const Case cases[] = {
+        {1, 200, "Show Clock", true}, {100, 101, "Hide Clock", false}, {50, 151, "show clock", false},
+        {50, 151, "clock", false},    {50, 151, "", false},            {50, 151, "Show Clock ", false},
+    };
+    for (const Case& c : cases) {
+        dialog->spnBanner->SetValue(c.banner);
+        dialog->clock->SetText(c.clock);
+        screen->Show();
+        EXPECT_EQ(screen->Banner1->Speed(), c.speed);
+        EXPECT_EQ(screen->DRLabel1->Visible(), c.clockShown) << '"' << c.clock << '"';
+        screen->Hide();
+    }
+    EXPECT_EQ(screen->Bounce->MoveBy(), 7);
+    EXPECT_EQ(screen->Banner1->RText(), "Edited but not saved");
+    // Colour, face and size carry over; the banner stays bold and upright.
+    const TFont* f = screen->Banner1->RFont();
+    EXPECT_EQ(f->Color(), clBlue);
+    EXPECT_EQ(f->Name(), "Arial");
+    EXPECT_EQ(f->Size(), 14);
+    EXPECT_EQ(f->Style(), fsBold);
+}
+
+TEST_F(SaverScreen, ANonNumberStepReadsAsTheMinimum)
+{
+    Make(640, 480);
+    dialog->BounceEdit1->SetText("");
+    dialog->spnBanner->SetText("-");
+    screen->Show();
+    EXPECT_EQ(screen->Bounce->MoveBy(), 1);
+    EXPECT_EQ(screen->Banner1->Speed(), 200);
+}
+
+TEST_F(SaverScreen, StartLineAndClockLine)
+{
+    Make(800, 600);
+    screen->Show();
+    const std::string& start = screen->Label1->Caption();
+    EXPECT_EQ(start.rfind("Sleeping started at ", 0), 0u) << start;
+    EXPECT_NE(start.find(" on "), std::string::npos);
+    EXPECT_EQ(screen->Label1->Left(), 0);
+    EXPECT_EQ(screen->Label1->Top(), screen->DRLabel1->Top());
+    EXPECT_EQ(screen->tmrTick->Interval(), 1000);
+    EXPECT_TRUE(screen->tmrTick->Enabled());
+    screen->tmrTick->Tick();
+    EXPECT_EQ(screen->DRLabel1->Caption().rfind("Current Time is ", 0), 0u);
+    screen->Hide();
+    EXPECT_FALSE(screen->tmrTick->Enabled());
+}
+
+TEST_F(SaverScreen, TheBannerKeepsItsPassAcrossShowings)
+{
+    Make(640, 480);
+    screen->Show();
+    EXPECT_TRUE(screen->Banner1->Timer()->Enabled()) << "started before its text was set";
+    for (int i = 0; i < 5; ++i)
+        screen->Banner1->Timer()->Tick();
+    screen->Hide();
+    screen->Show();
+    EXPECT_EQ(screen->Banner1->CurrentStep(), 5);
+    // At the end of a pass the next one starts at step 0.
+    for (int i = 5; i < screen->Banner1->Steps(); ++i)
+        screen->Banner1->Timer()->Tick();
+    EXPECT_EQ(screen->Banner1->CurrentStep(), 0);
+    EXPECT_TRUE(screen->Banner1->Timer()->Enabled());
+}
+
+TEST_F(SaverScreen, SevenBounceCycleOfBackgrounds)
+{
+    Make(640, 480);
+    const TBitmap* name = screen->Image1->Picture()->Bitmap();
+    const TBitmap* notice = screen->Image2->Picture()->Bitmap();
+    ASSERT_EQ(name->Width(), 250);
+    ASSERT_EQ(notice->Width(), 400);
+    // Designed: the name picture before the first bounce.
+    EXPECT_EQ(screen->Bounce->Bitmap()->Width(), 250);
+
+    const int tags[] = {1, 2, 3, 4, 5, 6, 0, 1, 2, 3, 4, 5, 6, 0};
+    const int widths[] = {250, 250, 250, 400, 400, 400, 400, 250, 250, 250, 400, 400, 400, 400};
+    for (int i = 0; i < 14; ++i) {
+        screen->BounceBounced(screen->Bounce, up_left);
+        EXPECT_EQ(screen->Bounce->Tag(), tags[i]) << "bounce " << i + 1;
+        EXPECT_EQ(screen->Bounce->Bitmap()->Width(), widths[i]) << "bounce " << i + 1;
+    }
+    // Showing and hiding does not reset the count.
+    screen->BounceBounced(screen->Bounce, up_left);
+    screen->BounceBounced(screen->Bounce, up_left);
+    screen->Show();
+    screen->Hide();
+    screen->Show();
+    EXPECT_EQ(screen->Bounce->Tag(), 2);
+    screen->BounceBounced(screen->Bounce, up_left);
+    EXPECT_EQ(screen->Bounce->Tag(), 3);
+}
+
+TEST_F(SaverScreen, TheCountDrivesTheRealBounces)
+{
+    Make(640, 480);
+    screen->Bounce->SetMoveBy(30);
+    int bounces = 0;
+    auto designed = screen->Bounce->OnBounced;
+    screen->Bounce->OnBounced = [&](TObject* s, TDirections d) {
+        ++bounces;
+        designed(s, d);
+    };
+    for (int i = 0; i < 400 && bounces < 9; ++i)
+        screen->Bounce->BounceTimer()->Tick();
+    ASSERT_GE(bounces, 9);
+    EXPECT_EQ(screen->Bounce->Tag(), bounces % 7);
+}
+
+TEST_F(SaverScreen, PointerCountBalancedOverManyTestRuns)
+{
+    Make(640, 480);
+    const int before = PointerCount();
+    for (int i = 0; i < 30; ++i) {
+        screen->Show();
+        EXPECT_EQ(PointerCount(), before - 1);
+        screen->Hide();
+    }
+    EXPECT_EQ(PointerCount(), before);
+    EXPECT_FALSE(static_cast<bool>(Application->OnMessage));
+}
+
+TEST_F(SaverScreen, OddScreensAndMessagesNeverFail)
+{
+    ShownErrors().clear();
+    const std::pair<int, int> sizes[] = {{320, 200}, {7680, 4320}, {100, 75}, {1, 1}};
+    for (auto [w, h] : sizes) {
+        Make(w, h);
+        dialog->Edit1->SetText(std::string(255, 'W'));
+        TFont huge;
+        huge.SetName("No Such Face At All");
+        huge.SetSize(72);
+        dialog->Edit1->SetFont(&huge);
+        screen->Show();
+        for (int i = 0; i < 5; ++i) {
+            screen->Bounce->BounceTimer()->Tick();
+            screen->Banner1->Timer()->Tick();
+        }
+        screen->Hide();
+        TearDown();
+    }
+    EXPECT_TRUE(ShownErrors().empty()) << ShownErrors().front();
+}
