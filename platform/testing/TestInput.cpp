@@ -1,6 +1,7 @@
 #include "TestInput.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QCheckBox>
@@ -212,6 +213,14 @@ void Click(TControl* Control)
 {
     QWidget* w = WidgetOf(Control);
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+}
+
+void CloseWindow(TForm* Form)
+{
+    // What the window system's close request does; QWindow::close would be
+    // the program's own close instead.
+    QCloseEvent e;
+    QCoreApplication::sendEvent(FormWindow(Form), &e);
 }
 
 void TypeText(TForm* Form, const char* Utf8)

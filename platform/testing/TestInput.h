@@ -61,6 +61,9 @@ void PostSyntheticKey(TForm* Form, std::uint16_t VirtualKey);
 void SetCursorPos(int X, int Y);
 // Clicks a control with the left button, as the user would.
 void Click(TControl* Control);
+// The window system asks the form's window to close, as the close command of
+// its system menu does.
+void CloseWindow(TForm* Form);
 // Types text into the widget that has the focus in Form.
 void TypeText(TForm* Form, const char* Utf8);
 }  // namespace TestInput
