@@ -24,9 +24,11 @@ def parse_args():
 class Display:
     """An Xvfb of its own, found through -displayfd so parallel tests never meet."""
 
-    def __init__(self, width=1024, height=768, screens=None):
+    def __init__(self, width=1024, height=768, screens=None, xinerama=False):
         r, w = os.pipe()
         args = ["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-noreset"]
+        if xinerama:
+            args.append("+xinerama")
         for i, (sw, sh) in enumerate(screens or [(width, height)]):
             args += ["-screen", str(i), f"{sw}x{sh}x24"]
         self.proc = subprocess.Popen(args, pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -55,9 +57,9 @@ class Display:
 class Session:
     """One display, one private home, and the programs started in it."""
 
-    def __init__(self, args, width=1024, height=768):
+    def __init__(self, args, width=1024, height=768, screens=None, xinerama=False):
         self.args = args
-        self.display = Display(width, height)
+        self.display = Display(width, height, screens, xinerama)
         self.root = tempfile.mkdtemp(prefix="velmora-e2e-")
         self.home = os.path.join(self.root, "home")
         self.config = os.path.join(self.home, ".config")

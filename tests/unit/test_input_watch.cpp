@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "Cfg.h"
+#include "ConfigDir.h"
 #include "Forms.h"
 #include "Scrn.h"
 #include "TestInput.h"
@@ -12,8 +14,8 @@
 
 namespace {
 
-struct ScreenDeleter {
-    void operator()(TScrnFrm* f) const
+struct FormDeleter {
+    void operator()(TForm* f) const
     {
         f->BeforeDestruction();
         delete f;
@@ -22,10 +24,15 @@ struct ScreenDeleter {
 
 // A saver screen of its own, shown as in a test run from the dialog: its
 // close hides it instead of ending the program.
-class InputWatch : public ::testing::Test {
+class InputWatch : public ConfigDirTest {
 protected:
     void SetUp() override
     {
+        ConfigDirTest::SetUp();
+        dialog.reset(new TCfgFrm(nullptr));
+        CfgFrm = static_cast<TCfgFrm*>(dialog.get());
+        dialog->AfterConstruction();
+        dialog->Hide();
         screen.reset(new TScrnFrm(nullptr));
         screen->AfterConstruction();
         screen->Show();
@@ -36,7 +43,10 @@ protected:
     void TearDown() override
     {
         screen.reset();
+        dialog.reset();
+        CfgFrm = nullptr;
         Application->OnMessage = nullptr;
+        ConfigDirTest::TearDown();
     }
 
     void Deliver(std::uint16_t message, std::int32_t lParam = 0)
@@ -49,7 +59,8 @@ protected:
         EXPECT_FALSE(handled) << "the watch never marks a message handled";
     }
 
-    std::unique_ptr<TScrnFrm, ScreenDeleter> screen;
+    std::unique_ptr<TForm, FormDeleter> dialog;
+    std::unique_ptr<TScrnFrm, FormDeleter> screen;
 };
 
 struct MessageCase {

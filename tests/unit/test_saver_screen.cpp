@@ -36,7 +36,7 @@ FormPtr<F> MakeForm(F*& Global)
 
 // A dialog with its settings from an empty configuration, and a saver
 // screen laid out for the given screen size.
-class SaverScreen : public ::testing::Test {
+class SaverScreen : public ConfigDirTest {
 protected:
     void Make(int Width, int Height)
     {
@@ -46,6 +46,11 @@ protected:
         screen = MakeForm(ScrnFrm);
     }
     void TearDown() override
+    {
+        Reset();
+        ConfigDirTest::TearDown();
+    }
+    void Reset()
     {
         screen.reset();
         dialog.reset();
@@ -61,7 +66,6 @@ protected:
         return c;
     }
 
-    ConfigDir config;
     FormPtr<TCfgFrm> dialog;
     FormPtr<TScrnFrm> screen;
 };
@@ -91,7 +95,7 @@ TEST_F(SaverScreen, LayoutScalesByScreenWidth)
         // The bouncing area: below the banner, full width, 100 pixels short.
         EXPECT_EQ(screen->Bounce->BoundsRect(),
                   Bounds(0, screen->Banner1->Top() + screen->Banner1->Height(), c.w, c.h - 100));
-        TearDown();
+        Reset();
     }
 }
 
@@ -263,7 +267,7 @@ TEST_F(SaverScreen, OddScreensAndMessagesNeverFail)
             screen->Banner1->Timer()->Tick();
         }
         screen->Hide();
-        TearDown();
+        Reset();
     }
     EXPECT_TRUE(ShownErrors().empty()) << ShownErrors().front();
 }

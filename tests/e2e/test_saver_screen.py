@@ -1,0 +1,142 @@
+"""What the saver shows, looked at in screenshots: the banner moving right to
+left in the chosen colour, the start line and the clock line on their row, the
+sprite moving and the background changing after the fourth bounce."""
+
+import os
+import time
+
+from harness import Session, run_tests, wait_exit
+
+LIME = (0, 255, 0)
+
+
+def write_settings(s, clock="Show Clock", bounce=30):
+    os.makedirs(s.config, exist_ok=True)
+    with open(os.path.join(s.config, "NOXIDLE.INI"), "w") as f:
+        f.write("[Config]\nEdit1=VELMORA BANNER\nBanner=100\nBounce=%d\nClock=%s\n"
+                "FCol=65280\nFSize=20\nFName=Arial\n" % (bounce, clock))
+
+
+def near(c, target, tol=60):
+    return all(abs(a - b) <= tol for a, b in zip(c, target))
+
+
+def lime_box(img, box):
+    """Bounding box of the banner colour inside box (x0, y0, x1, y1)."""
+    x0, y0, x1, y1 = box
+    xs = []
+    for y in range(y0, y1, 2):
+        for x in range(x0, x1):
+            r, g, b = img.pixel(x, y)
+            if g > 200 and r < 80 and b < 80:
+                xs.append(x)
+    return (min(xs), max(xs)) if xs else None
+
+
+def reddish(r, g, b):
+    return r > 150 and g < 90 and b < 90
+
+
+def greenish(r, g, b):
+    return g > 150 and r < 120 and b < 160
+
+
+def check_screen(args, w, h, scale):
+    s = Session(args, w, h)
+    try:
+        write_settings(s)
+        s.move(w // 2, h // 2)
+        p = s.start("/S")
+        s.wait_window(name="ScrnFrm", pid=p.pid)
+        banner = (0, 0, w, int(49 * scale))
+        clock_top = 460 * scale
+        clock_row = (0, int(clock_top), w, min(h, int(clock_top + 18 * scale)))
+
+        first = s.screenshot(f"saver-{w}x{h}-a.png")
+        time.sleep(1.5)
+        second = s.screenshot(f"saver-{w}x{h}-b.png")
+        a, b = lime_box(first, banner), lime_box(second, banner)
+        assert b is not None, "no banner text in the chosen colour"
+        if a is not None:
+            assert b[0] < a[0], f"the banner did not move left: {a} then {b}"
+
+        # The start line at the left of the clock row, the clock to its right.
+        left = second.count(reddish, (0, clock_row[1], int(300 * scale), clock_row[3]))
+        right = second.count(reddish, (int(475 * scale), clock_row[1], w, clock_row[3]))
+        assert left > 20, f"no start line ({left} red pixels)"
+        assert right > 20, f"no clock line after the first second ({right} red pixels)"
+
+        # The sprite (green) moves; the background turns from the red name to
+        # the green notice after the fourth bounce.
+        area = (0, int(49 * scale), w, int(49 * scale) + h - 100)
+        centre = (w // 2 - 120, area[1] + (area[3] - area[1]) // 2 - 20,
+                  w // 2 + 120, area[1] + (area[3] - area[1]) // 2 + 20)
+        assert first.count(reddish, centre) > 50, "the name picture is not in the centre at first"
+        def sprite_pos(img):
+            pts = [(x, y) for y in range(area[1], area[3], 4) for x in range(0, w, 4)
+                   if img.pixel(x, y)[1] > 150 and img.pixel(x, y)[0] < 120
+                   and not (centre[0] - 100 <= x < centre[2] + 100 and centre[1] - 10 <= y < centre[3] + 10)]
+            return (sum(x for x, _ in pts) / len(pts), sum(y for _, y in pts) / len(pts)) if pts else None
+        p1, p2 = sprite_pos(first), sprite_pos(second)
+        assert p1 and p2 and (abs(p1[0] - p2[0]) > 10 or abs(p1[1] - p2[1]) > 10), f"sprite still: {p1} {p2}"
+
+        deadline = time.time() + 20
+        swapped = False
+        while time.time() < deadline and not swapped:
+            img = s.screenshot()
+            swapped = img.count(reddish, centre) < 10 and img.count(greenish, centre) > 50
+            if not swapped:
+                time.sleep(0.5)
+        s.screenshot(f"saver-{w}x{h}-c.png")
+        assert swapped, "the background never changed to the notice"
+        assert p.poll() is None
+        s.xdo("key", "space")
+        assert wait_exit(p, 5) == 0
+    finally:
+        s.close()
+
+
+def test_saver_at_640x480(args):
+    check_screen(args, 640, 480, 1.0)
+
+
+def test_saver_at_1920x1080(args):
+    check_screen(args, 1920, 1080, 3.0)
+
+
+def test_hidden_clock(args):
+    s = Session(args, 640, 480)
+    try:
+        write_settings(s, clock="Hide Clock")
+        s.move(320, 240)
+        p = s.start("/S")
+        s.wait_window(name="ScrnFrm", pid=p.pid)
+        time.sleep(1.6)
+        img = s.screenshot("saver-hidden-clock.png")
+        assert img.count(reddish, (0, 460, 300, 478)) > 20, "no start line"
+        assert img.count(reddish, (475, 460, 640, 478)) == 0, "a clock line although it is hidden"
+    finally:
+        s.close()
+
+
+def test_other_screens_are_covered_and_watched(args):
+    s = Session(args, screens=[(800, 600), (640, 480)], xinerama=True)
+    try:
+        write_settings(s)
+        s.move(400, 300)
+        p = s.start("/S")
+        s.wait_window(name="ScrnFrm", pid=p.pid)
+        time.sleep(0.5)
+        img = s.screenshot("saver-two-screens.png")
+        for x, y in ((810, 10), (1430, 470), (1000, 300)):
+            assert img.pixel(x, y) == (0, 0, 0), (x, y, img.pixel(x, y))
+        # A key still ends it, and so does the pointer on the other screen.
+        s.move(1000, 300)
+        assert wait_exit(p, 5) == 0
+    finally:
+        s.close()
+
+
+if __name__ == "__main__":
+    run_tests([test_saver_at_640x480, test_saver_at_1920x1080, test_hidden_clock,
+               test_other_screens_are_covered_and_watched])
