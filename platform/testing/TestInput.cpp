@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QCheckBox>
 #include <QClipboard>
@@ -229,6 +230,21 @@ void TypeText(TForm* Form, const char* Utf8)
     if (!target)
         target = WidgetOf(Form);
     QTest::keyClicks(target, QString::fromUtf8(Utf8));
+}
+
+void CloseWindow(TForm* Form)
+{
+    // A close event sent to the window reaches the widget as a spontaneous one.
+    QCloseEvent e;
+    QCoreApplication::sendEvent(FormWindow(Form), &e);
+}
+
+int VisibleWindowsTitled(const std::string& Title)
+{
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        n += w->isVisible() && w->windowTitle() == QString::fromStdString(Title);
+    return n;
 }
 
 }  // namespace TestInput

@@ -227,19 +227,31 @@ def send_delete_window(display_name, window):
         x.XCloseDisplay(d)
 
 
+class Skip(Exception):
+    """Raised by a test that cannot run yet; the message says why."""
+
+
+# The exit code that ctest counts as skipped (SKIP_RETURN_CODE).
+SKIPPED = 77
+
+
 def run_tests(tests):
-    """Runs each test(args) and prints the closing line; exits non-zero on a failure."""
+    """Runs each test(args) and prints the closing line; exits non-zero on a
+    failure, and with SKIPPED when every test skipped."""
     args = parse_args()
-    passed = failed = 0
+    passed = failed = skipped = 0
     for t in tests:
         start = time.time()
         try:
             t(args)
             passed += 1
             print(f"PASS {t.__name__} ({time.time() - start:.1f} s)", flush=True)
+        except Skip as why:
+            skipped += 1
+            print(f"SKIP {t.__name__}: {why}", flush=True)
         except Exception:
             failed += 1
             print(f"FAIL {t.__name__}", flush=True)
             traceback.print_exc()
-    print(f"{passed} passed, {failed} failed")
-    sys.exit(1 if failed else 0)
+    print(f"{passed} passed, {failed} failed, {skipped} skipped")
+    sys.exit(1 if failed else SKIPPED if skipped and not passed else 0)
