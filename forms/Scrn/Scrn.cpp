@@ -1,5 +1,6 @@
 #include "Scrn.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "Cfg.h"
@@ -29,12 +30,22 @@ void TScrnFrm::FormCreate(TObject*)
         if (w0 != 0)
             Font()->SetSize(Font()->Size() * (Width() / w0));
     }
+    // Scaling by the width alone puts the clock row below the bottom of any
+    // screen wider than 4:3; keep it on the screen, as far from the bottom
+    // as designed.
+    const int bottomGap = std::max(DRLabel1->Height(), MulDiv(480 - 460, screenWidth, 640));
+    if (DRLabel1->Top() + DRLabel1->Height() > screenHeight)
+        DRLabel1->SetTop(std::max(0, screenHeight - bottomGap));
     // The bouncing area lies right below the banner, full width and 100
-    // pixels shorter than the screen, so that the clock row stays in view.
+    // pixels shorter than the screen, ending above the clock row so that the
+    // clock line and the start line stay in view.
+    const int areaTop = Banner1->Top() + Banner1->Height();
+    const int aboveClock = std::max(0, DRLabel1->Top() - areaTop);
+    const int areaHeight = screenHeight > 100 ? std::min(screenHeight - 100, aboveClock) : aboveClock;
     Bounce->SetWidth(screenWidth);
-    Bounce->SetHeight(screenHeight - 100);
+    Bounce->SetHeight(areaHeight);
     Bounce->SetLeft(0);
-    Bounce->SetTop(Banner1->Top() + Banner1->Height());
+    Bounce->SetTop(areaTop);
 }
 
 void TScrnFrm::FormShow(TObject*)

@@ -232,13 +232,6 @@ void TypeText(TForm* Form, const char* Utf8)
     QTest::keyClicks(target, QString::fromUtf8(Utf8));
 }
 
-void CloseWindow(TForm* Form)
-{
-    // A close event sent to the window reaches the widget as a spontaneous one.
-    QCloseEvent e;
-    QCoreApplication::sendEvent(FormWindow(Form), &e);
-}
-
 int VisibleWindowsTitled(const std::string& Title)
 {
     int n = 0;

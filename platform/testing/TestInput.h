@@ -66,8 +66,6 @@ void Click(TControl* Control);
 void CloseWindow(TForm* Form);
 // Types text into the widget that has the focus in Form.
 void TypeText(TForm* Form, const char* Utf8);
-// Asks the form's window to close, as the window system's close does.
-void CloseWindow(TForm* Form);
 // Shown top-level windows with this title.
 int VisibleWindowsTitled(const std::string& Title);
 }  // namespace TestInput

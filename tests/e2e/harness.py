@@ -127,7 +127,8 @@ class Session:
         return self.xdo("getwindowname", str(window))
 
     def move(self, x, y):
-        self.xdo("mousemove", "--sync", str(x), str(y), check=False)
+        self.xdo("mousemove", str(x), str(y), check=False)
+        time.sleep(0.15)
 
     def screenshot(self, name=None):
         fd, path = tempfile.mkstemp(suffix=".png", dir=self.root)

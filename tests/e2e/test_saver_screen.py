@@ -49,7 +49,7 @@ def check_screen(args, w, h, scale):
         p = s.start("/S")
         s.wait_window(name="ScrnFrm", pid=p.pid)
         banner = (0, 0, w, int(49 * scale))
-        clock_top = 460 * scale
+        clock_top = min(460 * scale, h - 20 * scale)
         clock_row = (0, int(clock_top), w, min(h, int(clock_top + 18 * scale)))
 
         first = s.screenshot(f"saver-{w}x{h}-a.png")
@@ -68,7 +68,7 @@ def check_screen(args, w, h, scale):
 
         # The sprite (green) moves; the background turns from the red name to
         # the green notice after the fourth bounce.
-        area = (0, int(49 * scale), w, int(49 * scale) + h - 100)
+        area = (0, int(49 * scale), w, int(min(49 * scale + h - 100, clock_top)))
         centre = (w // 2 - 120, area[1] + (area[3] - area[1]) // 2 - 20,
                   w // 2 + 120, area[1] + (area[3] - area[1]) // 2 + 20)
         assert first.count(reddish, centre) > 50, "the name picture is not in the centre at first"
