@@ -149,7 +149,12 @@ TBitBtn::TBitBtn(TComponent* AOwner) : TWinControl(AOwner, std::make_unique<BitB
     SetBounds(0, 0, 75, 25);
 }
 
-TBitBtn::~TBitBtn() = default;
+TBitBtn::~TBitBtn()
+{
+    // The widget outlives this part of the object and may still paint or
+    // lose the focus while it is taken down.
+    ButtonOf(this)->control = nullptr;
+}
 
 void TBitBtn::SetKind(TBitBtnKind Value)
 {

@@ -110,6 +110,13 @@ TSpinEdit::TSpinEdit(TComponent* AOwner) : TWinControl(AOwner, std::make_unique<
     ApplyFieldLook(s, *Font(), Color());
 }
 
+TSpinEdit::~TSpinEdit()
+{
+    // The widget outlives this part of the object: hiding it on the way out
+    // still asks it how its arrows look.
+    SpinOf(this)->control = nullptr;
+}
+
 void TSpinEdit::SetMinValue(std::int32_t Value)
 {
     if (Value == FMinValue)

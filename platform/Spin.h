@@ -8,6 +8,7 @@
 class TSpinEdit : public TWinControl {
 public:
     explicit TSpinEdit(TComponent* AOwner);
+    ~TSpinEdit() override;
     std::string ClassName() const override { return "TSpinEdit"; }
 
     // The range applies only when the two differ.

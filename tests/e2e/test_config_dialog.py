@@ -1,0 +1,163 @@
+"""The settings dialog of the real QZW: edits saved with OK land in NOXIDLE.INI,
+Esc and the window's close write nothing, and a second start shows what was saved."""
+
+import os
+import time
+
+from harness import Session, run_tests, wait_exit
+
+TITLE = "Velmora Screensaver - Configuration"
+KEYS = ["Edit1", "Banner", "Bounce", "Clock", "Copyright", "FCol", "FSize", "FName"]
+
+# Points inside the dialog's controls, in its client pixels.
+EDIT1 = (176, 148)
+SPN_BANNER = (270, 79)
+BOUNCE_EDIT = (250, 245)
+CLOCK = (60, 244)
+BTN_OK = (308, 299)
+
+
+def ini_path(s):
+    return os.path.join(s.config, "NOXIDLE.INI")
+
+
+def read_ini(s):
+    with open(ini_path(s), "rb") as f:
+        return f.read()
+
+
+def entries(data):
+    """The key lines of the file, as (key, value) in their order."""
+    out = []
+    for line in data.decode("utf-8").splitlines():
+        if "=" in line:
+            k, v = line.split("=", 1)
+            out.append((k, v))
+    return out
+
+
+class Dialog:
+    def __init__(self, session):
+        self.s = session
+        self.proc = session.start()
+        self.window = session.wait_window(name=TITLE, pid=self.proc.pid)
+        self.x, self.y, _, _ = session.geometry(self.window)
+
+    def pointer(self):
+        out = self.s.xdo("getmouselocation", "--shell")
+        vals = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        return int(vals["X"]), int(vals["Y"])
+
+    def click(self, point):
+        target = (self.x + point[0], self.y + point[1])
+        # A synchronous move waits for motion, so none to where the pointer already is.
+        if self.pointer() != target:
+            self.s.xdo("mousemove", "--sync", str(target[0]), str(target[1]))
+        self.s.xdo("click", "1")
+        time.sleep(0.15)
+
+    def type_over(self, point, text):
+        self.click(point)
+        self.s.xdo("key", "ctrl+a")
+        if text:
+            self.s.xdo("type", "--delay", "15", text)
+        else:
+            self.s.xdo("key", "Delete")
+        time.sleep(0.15)
+
+    def key(self, name):
+        self.s.xdo("key", name)
+
+    def ends(self, why, timeout=10):
+        """Asserts that the program ends with exit code 0."""
+        code = wait_exit(self.proc, timeout)
+        if code != 0:
+            err = self.proc.stderr.read().decode(errors="replace") if code is not None else ""
+            raise AssertionError(f"{why}: exit code {code}\n{err[-3000:]}")
+
+
+def test_ok_saves_the_edits_and_a_second_start_shows_them(args):
+    s = Session(args)
+    try:
+        d = Dialog(s)
+        d.type_over(EDIT1, "Gone fishing, back at 5")
+        d.type_over(SPN_BANNER, "42")
+        d.type_over(BOUNCE_EDIT, "12")
+        d.type_over(CLOCK, "Hide Clock")
+        d.click(BTN_OK)
+        d.ends("OK ends the program")
+        saved = entries(read_ini(s))
+        assert [k for k, _ in saved] == KEYS, saved
+        values = dict(saved)
+        assert values["Edit1"] == "Gone fishing, back at 5", values
+        assert (values["Banner"], values["Bounce"], values["Clock"]) == ("42", "12", "Hide Clock"), values
+        assert (values["FCol"], values["FSize"], values["FName"]) == ("16777215", "10", "system"), values
+        assert read_ini(s).startswith(b"[Config]\n")
+
+        # The second start loads the file into the controls; OK at once
+        # writes back exactly what it showed.
+        before = read_ini(s)
+        d = Dialog(s)
+        d.click(BTN_OK)
+        d.ends("OK")
+        assert read_ini(s) == before, (before, read_ini(s))
+    finally:
+        s.close()
+
+
+def test_typed_number_out_of_range_saved_as_typed_with_enter(args):
+    s = Session(args)
+    try:
+        d = Dialog(s)
+        d.type_over(SPN_BANNER, "500")
+        d.key("Return")   # in the field: OK is pressed without leaving it
+        d.ends("OK")
+        assert dict(entries(read_ini(s)))["Banner"] == "500"
+        # The next start shows it brought into range, and saves that.
+        d = Dialog(s)
+        d.click(BTN_OK)
+        d.ends("OK")
+        assert dict(entries(read_ini(s)))["Banner"] == "100"
+        # An emptied field saves its minimum.
+        d = Dialog(s)
+        d.type_over(SPN_BANNER, "")
+        d.click(BTN_OK)
+        d.ends("OK")
+        assert dict(entries(read_ini(s)))["Banner"] == "1"
+    finally:
+        s.close()
+
+
+def test_esc_and_the_window_close_write_nothing(args):
+    s = Session(args)
+    try:
+        d = Dialog(s)
+        d.type_over(EDIT1, "never saved")
+        d.key("Escape")
+        d.ends("Esc is Cancel and ends the program")
+        assert not os.path.exists(s.config), "no file, not even its directory"
+
+        os.makedirs(s.config)
+        with open(ini_path(s), "wb") as f:
+            f.write(b"; kept\r\n[Config]\r\nEdit1=old message\r\n")
+        before = read_ini(s)
+        for close in ("esc", "window"):
+            d = Dialog(s)
+            d.type_over(EDIT1, "never saved either")
+            d.type_over(SPN_BANNER, "7")
+            if close == "esc":
+                d.key("Escape")
+            else:
+                s.close_window(d.window)
+            d.ends(close)
+            assert read_ini(s) == before, close
+    finally:
+        s.close()
+
+
+if __name__ == "__main__":
+    run_tests([
+        test_ok_saves_the_edits_and_a_second_start_shows_them,
+        test_typed_number_out_of_range_saved_as_typed_with_enter,
+        test_esc_and_the_window_close_write_nothing,
+    ])
