@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -45,6 +46,13 @@ bool CallGuarded(const std::function<void()>& Handler)
         }
         return false;
     }
+}
+
+// A form whose window was put inside another window (a host's) rather than
+// on the screen.
+static bool Embedded(const QWidget* w)
+{
+    return w->windowHandle() && w->windowHandle()->parent();
 }
 
 // ---------------------------------------------------------------- form peer
@@ -131,7 +139,8 @@ void TForm::AfterConstruction()
     EndLoad();
     if (OnCreate)
         OnCreate(this);
-    if (FDesignedVisible)
+    const bool hiddenMain = Application && Application->MainForm() == this && !Application->ShowMainForm();
+    if (FDesignedVisible && !hiddenMain)
         Show();
 }
 
@@ -205,6 +214,12 @@ void TForm::PlaceWindow()
 {
     QWidget* w = WidgetOf(this);
     QScreen* screen = QGuiApplication::primaryScreen();
+    if (FWindowState == wsMaximized && FBorderStyle == bsNone && Embedded(w)) {
+        w->setMinimumSize(0, 0);
+        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        w->setGeometry(0, 0, Screen->Width(), Screen->Height());
+        return;
+    }
     if (FWindowState == wsMaximized && FBorderStyle == bsNone && screen) {
         // Without a window manager showFullScreen alone keeps the old size.
         w->setMinimumSize(0, 0);
@@ -222,6 +237,10 @@ void TForm::Show()
 {
     SetVisible(true);
     QWidget* w = WidgetOf(this);
+    // A form inside a host's window keeps the place the host gave it, and
+    // the host keeps the focus: the form only draws.
+    if (Embedded(w))
+        return;
     w->raise();
     w->activateWindow();
 }
@@ -237,9 +256,12 @@ void TForm::SetVisible(bool Value)
         if (!Visible())
             return;   // OnShow hid it again
         PlaceWindow();
-        static_cast<FormWidget*>(w)->grabWhenShown = FWindowState == wsMaximized && FBorderStyle == bsNone;
-        if (FWindowState == wsMaximized && FBorderStyle == bsNone)
+        const bool covers = FWindowState == wsMaximized && FBorderStyle == bsNone && !Embedded(w);
+        static_cast<FormWidget*>(w)->grabWhenShown = covers;
+        if (covers)
             w->showFullScreen();
+        else if (Embedded(w))
+            w->show();
         else if (FWindowState == wsMaximized)
             w->showMaximized();
         else
@@ -465,9 +487,21 @@ void TApplication::RegisterForm(TForm* Form)
     Form->AfterConstruction();
 }
 
+void TApplication::FreeForm(TForm* Form)
+{
+    auto it = std::find(FForms.begin(), FForms.end(), Form);
+    if (it == FForms.end())
+        return;
+    FForms.erase(it);
+    if (FMainForm == Form)
+        FMainForm = nullptr;
+    CallGuarded([Form] { Form->BeforeDestruction(); });
+    delete Form;
+}
+
 void TApplication::Run()
 {
-    if (FMainForm && !FTerminated)
+    if (FMainForm && FShowMainForm && !FTerminated)
         CallGuarded([this] { FMainForm->Show(); });
     while (!FTerminated) {
         QApplication::exec();
@@ -514,14 +548,26 @@ void TApplication::ShowException(const std::string& Message)
 
 // ---------------------------------------------------------------- screen
 
+void TScreen::SetLayoutSize(int AWidth, int AHeight)
+{
+    if (AWidth == FLayoutWidth && AHeight == FLayoutHeight)
+        return;
+    FLayoutWidth = AWidth;
+    FLayoutHeight = AHeight;
+}
+
 int TScreen::Width() const
 {
+    if (HasLayoutSize())
+        return FLayoutWidth;
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->geometry().width() : 640;
 }
 
 int TScreen::Height() const
 {
+    if (HasLayoutSize())
+        return FLayoutHeight;
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->geometry().height() : 480;
 }
