@@ -574,6 +574,8 @@ int TScreen::Height() const
 
 TRect TScreen::PrimaryRect() const
 {
+    if (HasLayoutSize())
+        return Bounds(0, 0, FLayoutWidth, FLayoutHeight);
     QScreen* s = QGuiApplication::primaryScreen();
     const QRect g = s ? s->geometry() : QRect(0, 0, 640, 480);
     return Bounds(g.x(), g.y(), g.width(), g.height());
@@ -582,6 +584,8 @@ TRect TScreen::PrimaryRect() const
 std::vector<TRect> TScreen::OtherScreens() const
 {
     std::vector<TRect> out;
+    if (HasLayoutSize())
+        return out;
     QScreen* primary = QGuiApplication::primaryScreen();
     for (QScreen* s : QGuiApplication::screens()) {
         if (s == primary)

@@ -167,8 +167,9 @@ public:
     std::vector<TRect> OtherScreens() const;
     TRect PrimaryRect() const;
     // A host's window standing in for the screen: while set (both above 0)
-    // Width and Height report it, and a maximised borderless form that is
-    // embedded in the host's window fills it. 0, 0 goes back to the screen.
+    // Width, Height and PrimaryRect report it, there are no other screens,
+    // and a maximised borderless form that is embedded in the host's window
+    // fills it. 0, 0 goes back to the screen.
     void SetLayoutSize(int AWidth, int AHeight);
     bool HasLayoutSize() const { return FLayoutWidth > 0 && FLayoutHeight > 0; }
     // The application-wide pointer shape: crNone hides the pointer over the

@@ -199,6 +199,7 @@ TEST(HostedForms, LayoutSizeStandsInForTheScreen)
     Screen->SetLayoutSize(100, 75);
     EXPECT_EQ(Screen->Width(), 100);
     EXPECT_EQ(Screen->Height(), 75);
+    EXPECT_EQ(Screen->PrimaryRect(), Bounds(0, 0, 100, 75));
     // Half a size is none: the screen's own size comes back.
     Screen->SetLayoutSize(0, 75);
     EXPECT_EQ(Screen->Width(), w);
