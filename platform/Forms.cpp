@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -46,6 +47,13 @@ bool CallGuarded(const std::function<void()>& Handler)
         }
         return false;
     }
+}
+
+// A form whose window was put inside another window (a host's) rather than
+// on the screen.
+static bool Embedded(const QWidget* w)
+{
+    return w->windowHandle() && w->windowHandle()->parent();
 }
 
 // ---------------------------------------------------------------- form peer
@@ -175,7 +183,8 @@ void TForm::AfterConstruction()
     EndLoad();
     if (OnCreate)
         OnCreate(this);
-    if (FDesignedVisible)
+    const bool hiddenMain = Application && Application->MainForm() == this && !Application->ShowMainForm();
+    if (FDesignedVisible && !hiddenMain)
         Show();
 }
 
@@ -249,6 +258,12 @@ void TForm::PlaceWindow()
 {
     QWidget* w = WidgetOf(this);
     QScreen* screen = QGuiApplication::primaryScreen();
+    if (FWindowState == wsMaximized && FBorderStyle == bsNone && Embedded(w)) {
+        w->setMinimumSize(0, 0);
+        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        w->setGeometry(0, 0, Screen->Width(), Screen->Height());
+        return;
+    }
     if (FWindowState == wsMaximized && FBorderStyle == bsNone && (screen || FHasMonitorRect)) {
         // Without a window manager showFullScreen alone keeps the old size.
         w->setMinimumSize(0, 0);
@@ -276,6 +291,10 @@ void TForm::Show()
 {
     SetVisible(true);
     QWidget* w = WidgetOf(this);
+    // A form inside a host's window keeps the place the host gave it, and
+    // the host keeps the focus: the form only draws.
+    if (Embedded(w))
+        return;
     w->raise();
     w->activateWindow();
 }
@@ -291,10 +310,13 @@ void TForm::SetVisible(bool Value)
         if (!Visible())
             return;   // OnShow hid it again
         PlaceWindow();
-        static_cast<FormWidget*>(w)->grabWhenShown = FGrabsKeyboard && FWindowState == wsMaximized && FBorderStyle == bsNone;
-        static_cast<FormWidget*>(w)->followScreen(FWindowState == wsMaximized && FBorderStyle == bsNone && !FHasMonitorRect);
-        if (FWindowState == wsMaximized && FBorderStyle == bsNone)
+        const bool covers = FWindowState == wsMaximized && FBorderStyle == bsNone && !Embedded(w);
+        static_cast<FormWidget*>(w)->grabWhenShown = FGrabsKeyboard && covers;
+        static_cast<FormWidget*>(w)->followScreen(covers && !FHasMonitorRect);
+        if (covers)
             w->showFullScreen();
+        else if (Embedded(w))
+            w->show();
         else if (FWindowState == wsMaximized)
             w->showMaximized();
         else
@@ -522,9 +544,21 @@ void TApplication::RegisterForm(TForm* Form)
     Form->AfterConstruction();
 }
 
+void TApplication::FreeForm(TForm* Form)
+{
+    auto it = std::find(FForms.begin(), FForms.end(), Form);
+    if (it == FForms.end())
+        return;
+    FForms.erase(it);
+    if (FMainForm == Form)
+        FMainForm = nullptr;
+    CallGuarded([Form] { Form->BeforeDestruction(); });
+    delete Form;
+}
+
 void TApplication::Run()
 {
-    if (FMainForm && !FTerminated)
+    if (FMainForm && FShowMainForm && !FTerminated)
         CallGuarded([this] { FMainForm->Show(); });
     while (!FTerminated) {
         QApplication::exec();
@@ -597,6 +631,8 @@ int TScreen::Height() const
 
 TRect TScreen::PrimaryRect() const
 {
+    if (HasLayoutSize())
+        return Bounds(0, 0, FLayoutWidth, FLayoutHeight);
     QScreen* s = QGuiApplication::primaryScreen();
     const QRect g = s ? s->geometry() : QRect(0, 0, 640, 480);
     return Bounds(g.x(), g.y(), g.width(), g.height());
@@ -605,6 +641,8 @@ TRect TScreen::PrimaryRect() const
 std::vector<TRect> TScreen::OtherScreens() const
 {
     std::vector<TRect> out;
+    if (HasLayoutSize())
+        return out;
     QScreen* primary = QGuiApplication::primaryScreen();
     for (QScreen* s : QGuiApplication::screens()) {
         if (s == primary)

@@ -129,6 +129,13 @@ public:
     }
 
     TForm* MainForm() const { return FMainForm; }
+    // False keeps the main form hidden, when it is created and when Run
+    // starts: a program that shows its forms in a host's window shows them
+    // itself.
+    bool ShowMainForm() const { return FShowMainForm; }
+    void SetShowMainForm(bool Value) { FShowMainForm = Value; }
+    // Hides a form that the application owns (its OnHide runs) and frees it.
+    void FreeForm(TForm* Form);
     // Shows the main form and runs the message loop until it ends.
     void Run();
     // Posts the quit request; the loop ends when it reaches it.
@@ -157,6 +164,7 @@ private:
     TForm* FMainForm = nullptr;
     std::vector<TForm*> FForms;
     bool FTerminated = false;
+    bool FShowMainForm = true;
     std::string FTitle;
 };
 
@@ -173,8 +181,9 @@ public:
     std::vector<TRect> OtherScreens() const;
     TRect PrimaryRect() const;
     // A host's window standing in for the screen: while set (both above 0)
-    // Width and Height report it, and a maximised borderless form that is
-    // embedded in the host's window fills it. 0, 0 goes back to the screen.
+    // Width, Height and PrimaryRect report it, there are no other screens,
+    // and a maximised borderless form that is embedded in the host's window
+    // fills it. 0, 0 goes back to the screen.
     void SetLayoutSize(int AWidth, int AHeight);
     bool HasLayoutSize() const { return FLayoutWidth > 0 && FLayoutHeight > 0; }
     // The application-wide pointer shape: crNone hides the pointer over the

@@ -3,12 +3,13 @@
 
 VELMORA_PACKAGES=(
   cmake g++ ninja-build pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev libxcb1-dev
   libcanberra-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2
   xvfb xauth xdotool x11-utils imagemagick
   python3
+  dpkg-dev file
 )
 
 velmora_missing_packages() {

@@ -1,0 +1,62 @@
+#pragma once
+// Drawing inside a window that another program owns: a screen-saver host's
+// window, the root window, or a plain window of the program's own that
+// stands in for one.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Classes.h"
+
+class TForm;
+
+// An X11 window id.
+using TWindowId = std::uint32_t;
+
+// "0x" followed by hexadecimal digits, or decimal digits; nothing else, and
+// never 0.
+std::optional<TWindowId> ParseWindowId(const std::string& Text);
+// "0x" and the id in hexadecimal, as X11 tools show it.
+std::string WindowIdText(TWindowId Id);
+
+// Whether the program talks to an X11 display.
+bool X11Connected();
+// The root window of the display's default screen; 0 without X11.
+TWindowId RootWindowId();
+// Whether a window with this id exists on the display.
+bool WindowExists(TWindowId Id);
+
+class THostWindowImpl;
+
+// The window that the program draws in. The form embedded in it fills it;
+// a change of its size and its disappearance are reported as events of the
+// message loop, from a look at the window four times a second.
+class THostWindow : public TComponent {
+public:
+    // A window of another program (or the root window). Throws when no
+    // window with this id exists.
+    THostWindow(TComponent* AOwner, TWindowId Id);
+    // A window of the program's own, with a frame from the window manager.
+    THostWindow(TComponent* AOwner, const std::string& Title, int AWidth, int AHeight);
+    ~THostWindow() override;
+    std::string ClassName() const override { return "THostWindow"; }
+
+    int Width() const;
+    int Height() const;
+    TWindowId Id() const;
+
+    // Puts the form's window inside this one, before the form is first
+    // shown. The form draws there and takes no input: clicks and keys go to
+    // the host, and the host's window keeps the focus.
+    void Embed(TForm* Form);
+
+    // The window has a new size (Width and Height already give it).
+    TNotifyEvent OnResize;
+    // The window was destroyed, or its user closed it; reported once.
+    TNotifyEvent OnGone;
+
+private:
+    std::unique_ptr<THostWindowImpl> FImpl;
+};

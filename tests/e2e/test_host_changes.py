@@ -1,0 +1,84 @@
+"""velmora follows what happens to its host's window: a new size lays the
+saver out again, a destroyed window ends it, and tiny windows neither hang
+nor crash it."""
+
+import signal
+import time
+
+from harness import Session, alive_after, run_tests, send_delete_window, wait_exit
+from x11window import HostWindow, children, covered, drawn, velmora, wait_until
+
+
+def saver_size(s, host):
+    kids = children(s, host.id)
+    return (kids[0][1], kids[0][2]) if len(kids) == 1 else None
+
+
+def test_resize_lays_the_screen_out_again(args):
+    s = Session(args)
+    try:
+        host = HostWindow(s.display.name, 40, 30, 320, 240)
+        p = s.start("-window-id", hex(host.id), program=velmora(args))
+        assert wait_until(lambda: covered(s.screenshot(), host) and drawn(s.screenshot(), host))
+        for size in ((640, 480), (200, 150), (800, 600)):
+            host.resize(*size)
+            assert wait_until(lambda: saver_size(s, host) == size), f"saver stays {saver_size(s, host)}, not {size}"
+            assert wait_until(lambda: covered(s.screenshot(), host)), f"the host's background shows at {size}"
+            assert p.poll() is None
+        p.send_signal(signal.SIGTERM)
+        assert wait_exit(p, 5) == 0
+    finally:
+        s.close()
+
+
+def test_destroyed_host_window_ends_the_saver_cleanly(args):
+    s = Session(args)
+    try:
+        host = HostWindow(s.display.name, 40, 30, 320, 240)
+        p = s.start("-window-id", hex(host.id), "-fps", program=velmora(args))
+        assert wait_until(lambda: drawn(s.screenshot(), host))
+        start = time.time()
+        host.destroy()
+        rc = wait_exit(p, 5)
+        assert rc == 0, f"exit code {rc}"
+        assert time.time() - start < 1.5
+        assert p.stderr.read() == b""
+    finally:
+        s.close()
+
+
+def test_tiny_windows_draw_or_end_cleanly(args):
+    # X11 refuses windows of no size: 1 x 1 is the smallest; 100 x 75 is a preview.
+    for size in ((1, 1), (100, 75), (2, 600)):
+        s = Session(args)
+        try:
+            host = HostWindow(s.display.name, 40, 30, *size)
+            p = s.start("-window-id", hex(host.id), program=velmora(args))
+            assert alive_after(p, 1.5), f"{size}: ended by itself: {p.stderr.read()}"
+            if size == (100, 75):
+                assert wait_until(lambda: covered(s.screenshot(), host)), "the preview was not drawn"
+            p.send_signal(signal.SIGTERM)
+            assert wait_exit(p, 5) == 0, size
+        finally:
+            s.close()
+
+
+def test_own_window_ends_when_its_user_closes_it(args):
+    s = Session(args)
+    try:
+        p = s.start("-window", program=velmora(args))
+        w = s.wait_window(name="^Velmora$", pid=p.pid)
+        x, y, width, height = s.geometry(w)
+        assert (width, height) == (640, 480)
+        # The start line's red, inside the window.
+        red = (x, y, x + width, y + height)
+        assert wait_until(lambda: s.screenshot().count(lambda r, g, b: r > 150 and g < 80 and b < 80, red) > 50)
+        send_delete_window(s.display.name, w)
+        assert wait_exit(p, 5) == 0
+    finally:
+        s.close()
+
+
+if __name__ == "__main__":
+    run_tests([test_resize_lays_the_screen_out_again, test_destroyed_host_window_ends_the_saver_cleanly,
+               test_tiny_windows_draw_or_end_cleanly, test_own_window_ends_when_its_user_closes_it])

@@ -1,0 +1,124 @@
+"""velmora in a window that the test makes, as a screen-saver host makes one:
+it draws there and nowhere else, and it ends on the host's signals."""
+
+import signal
+import time
+
+from harness import Session, alive_after, run_tests, wait_exit
+from x11window import HostWindow, covered, drawn, velmora, wait_until
+
+
+def desktop_and_host(s, box=(120, 90, 400, 300)):
+    """A grey window over the whole screen (the desktop) and the host's blue window on it."""
+    desk = HostWindow(s.display.name, 0, 0, s.display.width, s.display.height, rgb=(90, 90, 90))
+    host = HostWindow(s.display.name, *box)
+    return desk, host
+
+
+def outside_unchanged(before, after, box):
+    x0, y0, x1, y1 = box
+    w = before.width
+    for y in range(after.height):
+        row = after.data[y * w * 3:(y + 1) * w * 3]
+        was = before.data[y * w * 3:(y + 1) * w * 3]
+        if y0 <= y < y1:
+            if row[:x0 * 3] != was[:x0 * 3] or row[x1 * 3:] != was[x1 * 3:]:
+                return False
+        elif row != was:
+            return False
+    return True
+
+
+def stop_within_a_second(p, sig=signal.SIGTERM):
+    start = time.time()
+    p.send_signal(sig)
+    rc = wait_exit(p, 5)
+    took = time.time() - start
+    assert rc == 0, f"exit code {rc} after {sig.name}"
+    assert took < 1.0, f"{sig.name} took {took:.2f} s"
+
+
+def test_draws_inside_the_host_window_only_and_ends_on_sigterm(args):
+    # The same window named three ways: hexadecimal, decimal, and the hosts' variable.
+    ways = [
+        lambda w: (["-window-id", hex(w.id)], None),
+        lambda w: (["--window-id", str(w.id)], None),
+        lambda w: (["-root"], {"XSCREENSAVER_WINDOW": hex(w.id)}),
+    ]
+    for way in ways:
+        s = Session(args)
+        try:
+            desk, host = desktop_and_host(s)
+            time.sleep(0.2)
+            before = s.screenshot()
+            argv, env = way(host)
+            p = s.start(*argv, env=env, program=velmora(args))
+            img = wait_until(lambda: (lambda i: i if covered(i, host) and drawn(i, host) else None)(s.screenshot()))
+            assert img, f"{argv} {env}: nothing drawn in the host window"
+            assert outside_unchanged(before, img, host.box()), f"{argv} {env}: drew outside the host window"
+            assert p.poll() is None
+            stop_within_a_second(p)
+            assert p.stderr.read() == b""
+        finally:
+            s.close()
+
+
+def test_root_without_a_host_window_lies_beneath_every_other_window(args):
+    s = Session(args)
+    try:
+        other = HostWindow(s.display.name, 700, 20, 200, 150)
+        p = s.start("-root", program=velmora(args))
+        x0, y0, x1, y1 = other.box()
+
+        def saver_beside_window():
+            img = s.screenshot()
+            beside = img.count(lambda r, g, b: r + g + b > 120) - img.count(lambda r, g, b: r + g + b > 120,
+                                                                              other.box())
+            intact = img.count(lambda r, g, b: (r, g, b) == other.rgb, other.box()) == (x1 - x0) * (y1 - y0)
+            return beside >= 50 and intact
+
+        assert wait_until(saver_beside_window), "the saver did not draw on the root, beneath the other window"
+        stop_within_a_second(p)
+    finally:
+        s.close()
+
+
+def test_survives_stop_and_continue_and_ends_on_sigint(args):
+    s = Session(args)
+    try:
+        host = HostWindow(s.display.name, 50, 50, 320, 240)
+        p = s.start("-window-id", hex(host.id), program=velmora(args))
+        assert wait_until(lambda: drawn(s.screenshot(), host))
+        p.send_signal(signal.SIGSTOP)
+        time.sleep(1.0)
+        p.send_signal(signal.SIGCONT)
+        assert alive_after(p, 1.0), "ended after SIGSTOP and SIGCONT"
+        assert drawn(s.screenshot(), host)
+        stop_within_a_second(p, signal.SIGINT)
+    finally:
+        s.close()
+
+
+def test_fps_shows_figures_in_the_corner(args):
+    def yellow(img, host):
+        x0, y0 = host.x, host.y
+        return img.count(lambda r, g, b: r > 200 and g > 200 and b < 80, (x0, y0, x0 + 220, y0 + 30))
+
+    for extra, expect in ((["-fps"], True), ([], False)):
+        s = Session(args)
+        try:
+            host = HostWindow(s.display.name, 50, 50, 400, 300)
+            p = s.start("-window-id", hex(host.id), *extra, program=velmora(args))
+            assert wait_until(lambda: drawn(s.screenshot(), host))
+            time.sleep(1.3)   # one renewal of the figures
+            n = yellow(s.screenshot(), host)
+            assert (n >= 30) == expect, f"{extra}: {n} yellow pixels in the corner"
+            stop_within_a_second(p)
+        finally:
+            s.close()
+
+
+if __name__ == "__main__":
+    run_tests([test_draws_inside_the_host_window_only_and_ends_on_sigterm,
+               test_root_without_a_host_window_lies_beneath_every_other_window,
+               test_survives_stop_and_continue_and_ends_on_sigint, test_fps_shows_figures_in_the_corner])

@@ -1,0 +1,208 @@
+// The host program's command line, the signals it turns into loop events,
+// the frame meter, and the platform's support for forms shown in a host's
+// window. Drawing inside real host windows is covered end to end.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <regex>
+
+#include "Forms.h"
+#include "FrameMeter.h"
+#include "HostShell.h"
+#include "Signals.h"
+#include "StdCtrls.h"
+#include "TestSupport.h"
+
+namespace {
+std::vector<std::string> Split(const std::string& line)
+{
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        const size_t end = std::min(line.find(' ', i), line.size());
+        if (end > i)
+            out.push_back(line.substr(i, end - i));
+        i = end + 1;
+    }
+    return out;
+}
+}  // namespace
+
+TEST(HostArguments, ModesWindowIdsAndFps)
+{
+    struct Case {
+        const char* line;
+        THostMode mode;
+        TWindowId id;
+        bool fps;
+    };
+    const Case cases[] = {
+        {"", hmWindow, 0, false},
+        {"-root", hmRoot, 0, false},
+        {"--root -fps", hmRoot, 0, true},
+        {"-window-id 0x1a00007", hmWindowId, 0x1a00007, false},
+        {"--window-id 0X1A00007 --fps", hmWindowId, 0x1a00007, true},
+        {"-window-id 27262983", hmWindowId, 27262983, false},
+        {"-window-id 4294967295", hmWindowId, 0xFFFFFFFFu, false},
+        {"-window", hmWindow, 0, false},
+        // The last mode given counts, as when a host adds its own to a user's command.
+        {"-window -root", hmRoot, 0, false},
+        {"-root -window-id 0x42", hmWindowId, 0x42, false},
+        {"-fps -help -bogus", hmHelp, 0, true},
+    };
+    for (const Case& c : cases) {
+        const THostOptions o = ParseHostArguments(Split(c.line));
+        EXPECT_EQ(o.Mode, c.mode) << c.line;
+        EXPECT_EQ(o.Fps, c.fps) << c.line;
+        if (c.mode == hmWindowId) {
+            EXPECT_EQ(o.WindowId, c.id) << c.line;
+        }
+    }
+}
+
+TEST(HostArguments, BadInputRaisesOneLine)
+{
+    const char* bad[] = {
+        "-window-id",  "-window-id 0",        "-window-id 0x",    "-window-id -5",  "-window-id 12a",
+        "-window-id x1", "-window-id 0x100000000", "-window-id 4294967296", "-root extra", "---root",
+        "-Root",       "/S",
+    };
+    for (const char* line : bad) {
+        try {
+            ParseHostArguments(Split(line));
+            ADD_FAILURE() << "accepted: " << line;
+        } catch (const Exception& e) {
+            const std::string m = e.what();
+            EXPECT_FALSE(m.empty()) << line;
+            EXPECT_EQ(m.find('\n'), std::string::npos) << line;
+        }
+    }
+}
+
+TEST(HostArguments, RootPrefersTheHostsWindowVariable)
+{
+    THostOptions root;
+    root.Mode = hmRoot;
+    EXPECT_EQ(TargetWindow(root, nullptr, 0x50d), 0x50du);
+    EXPECT_EQ(TargetWindow(root, "", 0x50d), 0x50du);
+    EXPECT_EQ(TargetWindow(root, "0x2a00001", 0x50d), 0x2a00001u);
+    EXPECT_EQ(TargetWindow(root, "44040193", 0x50d), 44040193u);
+    EXPECT_THROW(TargetWindow(root, "window", 0x50d), Exception);
+
+    THostOptions byId;
+    byId.Mode = hmWindowId;
+    byId.WindowId = 0x77;
+    EXPECT_EQ(TargetWindow(byId, "0x2a00001", 0x50d), 0x77u);
+}
+
+TEST(SignalWatch, SignalsArriveAsLoopEventsAndTheOldHandlersComeBack)
+{
+    struct sigaction before = {};
+    sigaction(SIGTERM, nullptr, &before);
+    {
+        TSignalWatch watch(nullptr);
+        int stops = 0, resets = 0;
+        watch.OnTerminate = [&](TObject* Sender) {
+            EXPECT_EQ(Sender, &watch);
+            ++stops;
+        };
+        watch.OnReset = [&](TObject*) { ++resets; };
+        std::raise(SIGTERM);
+        std::raise(SIGINT);
+        EXPECT_EQ(stops, 0) << "the handler ran inside the signal";
+        Pump(50);
+        EXPECT_GE(stops, 1);
+        EXPECT_EQ(resets, 0);
+        stops = 0;
+        std::raise(SIGUSR1);
+        Pump(50);
+        EXPECT_EQ(resets, 1);
+        EXPECT_EQ(stops, 0);
+        EXPECT_THROW(TSignalWatch second(nullptr), Exception);
+    }
+    struct sigaction after = {};
+    sigaction(SIGTERM, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+TEST(FrameMeter, CountsLoopPassesThatPaintAndNotItsOwnRenewal)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 300);
+    form.AfterConstruction();
+    auto* label = new TLabel(&form);
+    label->SetParent(&form);
+    label->SetBounds(200, 150, 60, 20);
+    label->SetCaption("tick");
+    form.Show();
+    auto* meter = new TFrameMeter(&form);
+    Pump(100);
+    meter->Renew();
+    Pump(50);
+    EXPECT_EQ(meter->Frames(), 0) << "the renewal of the corner counted as a frame";
+
+    for (int i = 0; i < 3; ++i) {
+        label->Repaint();
+        Pump(20);
+    }
+    EXPECT_EQ(meter->Frames(), 3);
+    // Two paints in one pass of the loop make one frame.
+    label->Repaint();
+    form.Repaint();
+    Pump(20);
+    EXPECT_EQ(meter->Frames(), 4);
+
+    meter->Renew();
+    EXPECT_EQ(meter->Frames(), 0);
+    EXPECT_TRUE(std::regex_match(meter->Caption(), std::regex(R"(FPS: \d+\.\d  Load: \d+\.\d%)"))) << meter->Caption();
+}
+
+TEST(HostedForms, HiddenMainFormAndFreeingAFormHidesItFirst)
+{
+    struct TShownForm : TForm {
+        explicit TShownForm(TComponent* AOwner) : TForm(AOwner) { SetDesignedVisible(true); }
+        ~TShownForm() override { ++*destroyed; }
+        int* destroyed = nullptr;
+    };
+    ASSERT_EQ(Application->MainForm(), nullptr);
+    const int owned = Application->ComponentCount();
+    Application->SetShowMainForm(false);
+    int destroyed = 0, hides = 0;
+    TShownForm* main = nullptr;
+    TShownForm* other = nullptr;
+    Application->CreateForm(main);
+    main->destroyed = &destroyed;
+    Application->CreateForm(other);
+    other->destroyed = &destroyed;
+    Application->SetShowMainForm(true);
+    EXPECT_EQ(Application->MainForm(), main);
+    EXPECT_FALSE(main->Visible());
+    EXPECT_TRUE(other->Visible()) << "only the main form stays hidden";
+
+    other->OnHide = [&](TObject*) {
+        EXPECT_EQ(destroyed, 0);
+        ++hides;
+    };
+    Application->FreeForm(other);
+    EXPECT_EQ(hides, 1);
+    EXPECT_EQ(destroyed, 1);
+    Application->FreeForm(main);
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_EQ(Application->MainForm(), nullptr);
+    EXPECT_EQ(Application->ComponentCount(), owned);
+}
+
+TEST(HostedForms, LayoutSizeStandsInForTheScreen)
+{
+    const int w = Screen->Width(), h = Screen->Height();
+    Screen->SetLayoutSize(100, 75);
+    EXPECT_EQ(Screen->Width(), 100);
+    EXPECT_EQ(Screen->Height(), 75);
+    EXPECT_EQ(Screen->PrimaryRect(), Bounds(0, 0, 100, 75));
+    // Half a size is none: the screen's own size comes back.
+    Screen->SetLayoutSize(0, 75);
+    EXPECT_EQ(Screen->Width(), w);
+    EXPECT_EQ(Screen->Height(), h);
+    Screen->SetLayoutSize(0, 0);
+}
