@@ -155,7 +155,19 @@ void TRunString::Measure(TCanvas* ACanvas)
 void TRunString::FontChanged(TObject*)
 {
     Measure(Canvas());
+    FWholeInvalid = true;
     Invalidate();
+}
+
+void TRunString::BoundsChanged()
+{
+    FWholeInvalid = true;
+}
+
+TRect TRunString::TextRectAt(int Step) const
+{
+    const TPoint at = RunTextOrigin(FDirection, Step, FSteps, Width(), Height(), FTextBlockWidth, FTextBlockHeight, FCenterX, FCenterY);
+    return Bounds(at.x, at.y, FTextBlockWidth, FTextBlockHeight);
 }
 
 void TRunString::TimerTick(TObject*)
@@ -166,8 +178,16 @@ void TRunString::TimerTick(TObject*)
     if (FCurrentStep == 0 && OnBegin)
         OnBegin(this);
     ++FCurrentStep;
-    // At once rather than invalidated, so the area is not erased between frames.
-    Repaint();
+    // At once rather than invalidated, so the area is not erased between
+    // frames. Only the text's old and new places change from one step to the
+    // next, so only they are repainted and sent to the screen.
+    if (FWholeInvalid) {
+        Repaint();
+    } else {
+        const TRect changed = IntersectRect(UnionRect(FShownText, TextRectAt(FCurrentStep)), ClientRect());
+        if (!changed.IsEmpty())
+            RepaintRect(changed);
+    }
     if (OnStep)
         OnStep(this);
     if (FCurrentStep < FSteps)
@@ -191,6 +211,9 @@ void TRunString::Paint()
     const TPoint at = RunTextOrigin(FDirection, step, FSteps, Width(), Height(), FTextBlockWidth, FTextBlockHeight, FCenterX, FCenterY);
     DrawStyledText(c, at.x, at.y, FRText);
     Canvas()->Draw(0, 0, &frame);
+    FShownText = Bounds(at.x, at.y, FTextBlockWidth, FTextBlockHeight);
+    if (Canvas()->ClipRect() == ClientRect())
+        FWholeInvalid = false;
 }
 
 void TRunString::DrawStyledText(TCanvas* ACanvas, int X, int Y, const std::string& Text)

@@ -76,8 +76,11 @@ protected:
     TNotifyEvent OnStep;
     TNotifyEvent OnEnd;
 
+    void BoundsChanged() override;
+
 private:
     void Measure(TCanvas* ACanvas);
+    TRect TextRectAt(int Step) const;
 
     TRLabelStyle FLabelStyle = rlNormal;
     TRDirection FDirection = rdRightToLeft;
@@ -94,6 +97,10 @@ private:
     int FTextBlockHeight = 0;
     int FCenterX = 0;
     int FCenterY = 0;
+    // Where the last frame put the text block, so that a step repaints only
+    // what it changes; the whole control after any change of look or size.
+    TRect FShownText;
+    bool FWholeInvalid = true;
 };
 
 // The running label as forms hold it: every property in reach.

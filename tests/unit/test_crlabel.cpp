@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CRLabel.h"
+#include "Desktop.h"
 #include "Forms.h"
 #include "TestSupport.h"
 #include "TextUtil.h"
@@ -596,4 +597,40 @@ TEST(RunLabelBadInput, FramesOfOddTextsAndFontsNeverFail)
         EXPECT_GT(f.label->paints, 0);
         EXPECT_TRUE(ShownErrors().empty()) << font.what;
     }
+}
+
+// A step repaints only the text's old and new places; what the screen shows
+// must still be the whole frame, through direction, text and colour changes.
+TEST(RunLabelScreen, PartialStepsShowTheWholeFrame)
+{
+    LabelOnForm on(true, 320, 40);
+    ShownLabel* label = on.label;
+    label->SetColor(clNavy);
+    label->RFont()->SetColor(clYellow);
+    label->RFont()->SetHeight(-20);
+    label->SetRText("Partial frames");
+    label->StartAt(0);
+    Pump(30);
+    const TRDirection directions[] = {rdRightToLeft, rdLeftToRight, rdTopToBottom, rdBottomToTop, rdStatic};
+    int checked = 0;
+    for (int i = 0; i < 140; ++i) {
+        if (i % 30 == 29)
+            label->SetDirection(directions[(i / 30) % 5]);
+        if (i == 70)
+            label->SetRText("Another, longer text");
+        if (i == 100)
+            label->SetColor(clMaroon);
+        label->Timer()->Tick();
+        Pump(1);
+        TBitmap shown, full;
+        ASSERT_TRUE(GrabShownPixels(label, shown));
+        PaintControl(label, full);
+        bool same = shown.Width() == full.Width() && shown.Height() == full.Height();
+        for (int y = 0; same && y < full.Height(); ++y)
+            for (int x = 0; same && x < full.Width(); ++x)
+                same = shown.Pixel(x, y) == full.Pixel(x, y);
+        EXPECT_TRUE(same) << "step " << i;
+        checked += same;
+    }
+    EXPECT_EQ(checked, 140);
 }
