@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the unit tests.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,3 +16,16 @@ void PaintControl(TControl* Control, TBitmap& Target);
 
 // Lets the event loop run for the given time.
 void Pump(int Milliseconds);
+
+// A form made by a test, hidden (its OnHide run) before it is freed, as the
+// application does with its own forms.
+template <class F>
+struct FormDeleter {
+    void operator()(F* f) const
+    {
+        f->BeforeDestruction();
+        delete f;
+    }
+};
+template <class F>
+using FormPtr = std::unique_ptr<F, FormDeleter<F>>;

@@ -23,16 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <class F>
-struct FormDeleter {
-    void operator()(F* f) const
-    {
-        f->BeforeDestruction();
-        delete f;
-    }
-};
-template <class F>
-using FormPtr = std::unique_ptr<F, FormDeleter<F>>;
 
 // A private settings directory and the dialog created as the program creates
 // it: reference set first, then the creation handler loads the settings and

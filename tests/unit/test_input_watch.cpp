@@ -14,14 +14,6 @@
 
 namespace {
 
-struct FormDeleter {
-    void operator()(TForm* f) const
-    {
-        f->BeforeDestruction();
-        delete f;
-    }
-};
-
 // A saver screen of its own, shown as in a test run from the dialog: its
 // close hides it instead of ending the program.
 class InputWatch : public ConfigDirTest {
@@ -59,8 +51,8 @@ protected:
         EXPECT_FALSE(handled) << "the watch never marks a message handled";
     }
 
-    std::unique_ptr<TForm, FormDeleter> dialog;
-    std::unique_ptr<TScrnFrm, FormDeleter> screen;
+    FormPtr<TForm> dialog;
+    FormPtr<TScrnFrm> screen;
 };
 
 struct MessageCase {

@@ -14,16 +14,6 @@
 
 namespace {
 
-template <class F>
-struct FormDeleter {
-    void operator()(F* f) const
-    {
-        f->BeforeDestruction();
-        delete f;
-    }
-};
-template <class F>
-using FormPtr = std::unique_ptr<F, FormDeleter<F>>;
 
 template <class F>
 FormPtr<F> MakeForm(F*& Global)
