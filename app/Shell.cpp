@@ -4,6 +4,7 @@
 #include "Cfg.h"
 #include "Forms.h"
 #include "Scrn.h"
+#include "Signals.h"
 #include "SysUtils.h"
 
 std::string JoinArguments(int argc, char** argv)
@@ -36,6 +37,9 @@ TMode ModeOf(const std::string& CommandLine)
 void RunShell(TMode Mode)
 {
     Application->SetTitle("Velmora");
+    // A session that ends, or Ctrl+C, ends the program as a close does: the
+    // forms are hidden and freed, and the pointer comes back.
+    new TSignalWatch(Application);
     if (Mode == mdSaver) {
         Application->CreateForm(ScrnFrm);
         Application->CreateForm(CfgFrm);
