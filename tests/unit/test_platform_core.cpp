@@ -4,6 +4,7 @@
 
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "SysUtils.h"
 #include "TestSupport.h"
 
 TEST(Timer, IntervalRulesAndFloor)
@@ -127,4 +128,19 @@ TEST(Components, GenericCopyRefuses)
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), "Cannot assign a TComponent to a TComponent");
     }
+}
+
+TEST(TimeText, HoursMinutesSecondsWithoutTimeZone)
+{
+    const std::string t = FormatTimeOfDay(13, 5, 9);
+    EXPECT_NE(t.find("05"), std::string::npos) << t;
+    EXPECT_NE(t.find("09"), std::string::npos) << t;
+    for (const char* zone : {"UTC", "GMT", "CET", "+0", "-0"})
+        EXPECT_EQ(t.find(zone), std::string::npos) << t;
+    // A 24-hour clock shows 13; a 12-hour one shows its afternoon designator.
+    EXPECT_TRUE(t.find("13") != std::string::npos || t.find("PM") != std::string::npos ||
+                t.find("pm") != std::string::npos)
+        << t;
+    EXPECT_FALSE(FormatDate(1998, 4, 30).empty());
+    EXPECT_NE(FormatDate(1998, 4, 30).find("98"), std::string::npos);
 }
