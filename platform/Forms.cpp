@@ -9,7 +9,7 @@
 #include <QMoveEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QVariant>
+#include <QPointer>
 #include <QWindow>
 
 #include <algorithm>
@@ -66,6 +66,8 @@ public:
     // A screen-covering form takes the keyboard once it is on the screen, so
     // that no key goes to the window that had the focus beneath it.
     bool grabWhenShown = false;
+    // Mouse positions over this window are reported in this form's coordinates.
+    QPointer<QWidget> inputFrame;
     bool grabbed = false;
 
     // While shown over a screen, a change of the screen's size re-places it.
@@ -282,9 +284,7 @@ void TForm::PlaceWindow()
 
 void TForm::SetInputFrame(TForm* Frame)
 {
-    QWidget* w = WidgetOf(this);
-    w->winId();
-    w->windowHandle()->setProperty("velmoraInputFrame", QVariant::fromValue<QObject*>(Frame ? WidgetOf(Frame) : nullptr));
+    static_cast<FormWidget*>(WidgetOf(this))->inputFrame = Frame ? WidgetOf(Frame) : nullptr;
 }
 
 void TForm::Show()
@@ -445,6 +445,18 @@ public:
         return handled;
     }
 
+    // The form whose coordinates a window's mouse messages are reported in,
+    // when it is not the window's own.
+    static QWidget* InputFrameOf(QWindow* window)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowHandle() == window) {
+                auto* fw = dynamic_cast<FormWidget*>(w);
+                return fw ? fw->inputFrame.data() : nullptr;
+            }
+        return nullptr;
+    }
+
     static bool TranslateMessage(QWindow* window, QEvent* e, TMsg& msg)
     {
         switch (e->type()) {
@@ -466,7 +478,7 @@ public:
         case QEvent::MouseMove: {
             auto* m = static_cast<QMouseEvent*>(e);
             QPoint p = m->position().toPoint();
-            if (auto* frame = qobject_cast<QWidget*>(window->property("velmoraInputFrame").value<QObject*>()))
+            if (QWidget* frame = InputFrameOf(window))
                 p = m->globalPosition().toPoint() - frame->mapToGlobal(QPoint(0, 0));
             msg.lParam = MakeLParam(p.x(), p.y());
             msg.wParam = 0;

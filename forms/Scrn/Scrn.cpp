@@ -81,7 +81,10 @@ void TScrnFrm::FormHide(TObject*)
         Application->OnMessage = nullptr;
     tmrTick->SetEnabled(false);
     ShowCursor(true);
-    FCovers.clear();
+    // Hidden now, freed at the next showing: the input that ends a test run
+    // may be an event of a cover itself, which must outlive its delivery.
+    for (auto& cover : FCovers)
+        cover->Hide();
 }
 
 void TScrnFrm::CoverOtherScreens()

@@ -47,8 +47,9 @@ public:
     TPoint StartPoint() const { return FStartPoint; }
     void SetStartPoint(TPoint Value) { FStartPoint = Value; }
 
-    // The black forms over the other screens while this one is shown.
+    // The black forms over the other screens (shown while this one is).
     int CoverCount() const { return static_cast<int>(FCovers.size()); }
+    TForm* Cover(int Index) const { return FCovers.at(static_cast<size_t>(Index)).get(); }
 
 private:
     void CreateDesigned();

@@ -119,24 +119,5 @@ def test_hidden_clock(args):
         s.close()
 
 
-def test_other_screens_are_covered_and_watched(args):
-    s = Session(args, screens=[(800, 600), (640, 480)], xinerama=True)
-    try:
-        write_settings(s)
-        s.move(400, 300)
-        p = s.start("/S")
-        s.wait_window(name="ScrnFrm", pid=p.pid)
-        time.sleep(0.5)
-        img = s.screenshot("saver-two-screens.png")
-        for x, y in ((810, 10), (1430, 470), (1000, 300)):
-            assert img.pixel(x, y) == (0, 0, 0), (x, y, img.pixel(x, y))
-        # A key still ends it, and so does the pointer on the other screen.
-        s.move(1000, 300)
-        assert wait_exit(p, 5) == 0
-    finally:
-        s.close()
-
-
 if __name__ == "__main__":
-    run_tests([test_saver_at_640x480, test_saver_at_1920x1080, test_hidden_clock,
-               test_other_screens_are_covered_and_watched])
+    run_tests([test_saver_at_640x480, test_saver_at_1920x1080, test_hidden_clock])

@@ -9,6 +9,7 @@
 #include "ConfigDir.h"
 #include "Forms.h"
 #include "Scrn.h"
+#include "TestInput.h"
 #include "TestSupport.h"
 #include "WinApi.h"
 
@@ -261,4 +262,47 @@ TEST_F(SaverScreen, OddScreensAndMessagesNeverFail)
         Reset();
     }
     EXPECT_TRUE(ShownErrors().empty()) << ShownErrors().front();
+}
+
+// Run with two screens (see tests/CMakeLists.txt): the saver screen stays on
+// the primary one, the other is covered black, and input there counts too.
+class TwoScreens : public ConfigDirTest {};
+
+TEST_F(TwoScreens, TheOtherScreenIsCoveredAndWatched)
+{
+    if (Screen->OtherScreens().empty())
+        GTEST_SKIP() << "needs the two-screen offscreen platform";
+    FormPtr<TCfgFrm> dialog(new TCfgFrm(nullptr));
+    CfgFrm = dialog.get();
+    dialog->AfterConstruction();
+    dialog->Hide();
+    FormPtr<TScrnFrm> screen(new TScrnFrm(nullptr));
+    ScrnFrm = screen.get();
+    screen->AfterConstruction();
+    screen->Show();
+    ASSERT_EQ(screen->CoverCount(), 1);
+    TForm* cover = screen->Cover(0);
+    EXPECT_TRUE(cover->Visible());
+    EXPECT_EQ(cover->BoundsRect(), Bounds(800, 0, 640, 480));
+    EXPECT_EQ(cover->Color(), clBlack);
+
+    // Moves over the cover are measured from the saver screen's origin.
+    screen->SetStartPoint(TPoint{790, 300});
+    TestInput::MouseMove(cover, 2, 300);
+    EXPECT_TRUE(screen->Visible()) << "12 pixels to the right of the start";
+    TestInput::MouseMove(cover, 10, 300);
+    EXPECT_FALSE(screen->Visible()) << "20 pixels to the right of the start";
+    EXPECT_FALSE(cover->Visible()) << "hiding takes the cover away";
+
+    screen->Show();
+    ASSERT_EQ(screen->CoverCount(), 1);
+    EXPECT_TRUE(screen->Cover(0)->Visible());
+    TestInput::KeyPress(screen->Cover(0), 'A');
+    EXPECT_FALSE(screen->Visible());
+    EXPECT_FALSE(screen->Cover(0)->Visible());
+    Application->OnMessage = nullptr;
+    screen.reset();
+    dialog.reset();
+    ScrnFrm = nullptr;
+    CfgFrm = nullptr;
 }
