@@ -28,7 +28,12 @@ def test_twenty_simultaneous_starts_give_one_runner(args):
     s = Session(args)
     try:
         procs = [s.start() for _ in range(20)]
-        time.sleep(3)
+        # Slow machines take a while to start twenty programs: wait until all
+        # but one are gone (or the time is up), then look once more.
+        deadline = time.time() + 30
+        while time.time() < deadline and sum(p.poll() is None for p in procs) > 1:
+            time.sleep(0.2)
+        time.sleep(1)
         running = [p for p in procs if p.poll() is None]
         ended = [p for p in procs if p.poll() is not None]
         assert len(running) == 1, f"{len(running)} instances run"
