@@ -460,6 +460,16 @@ TBitmap::TBitmap() : FImpl(std::make_unique<TBitmapImpl>()), FCanvas(std::make_u
 
 TBitmap::TBitmap(int AWidth, int AHeight) : TBitmap() { SetSize(AWidth, AHeight); }
 
+TBitmap::TBitmap(int AWidth, int AHeight, TUncleared) : TBitmap()
+{
+    if (AWidth <= 0 || AHeight <= 0)
+        return;
+    FImpl->image = QImage(AWidth, AHeight, QImage::Format_RGB32);
+    if (FImpl->image.isNull())
+        throw Exception("Out of memory for a picture of " + std::to_string(AWidth) + " x " + std::to_string(AHeight));
+    FImpl->format = pf32bit;
+}
+
 TBitmap::~TBitmap() = default;
 
 void TBitmap::Assign(const TPersistent* Source)

@@ -201,9 +201,11 @@ void TRunString::TimerTick(TObject*)
 void TRunString::Paint()
 {
     // Composed off screen and copied in one piece, so a frame never flickers.
-    TBitmap frame(Width(), Height());
+    TBitmap frame(Width(), Height(), TBitmap::Uncleared);
     TCanvas* c = frame.Canvas();
     Measure(c);
+    // Only the part being repainted reaches the screen, and it is filled.
+    c->SetClipRect(Canvas()->ClipRect());
     c->Brush()->SetColor(FColor);
     c->Brush()->SetStyle(bsSolid);
     c->FillRect(c->ClipRect());
