@@ -440,13 +440,6 @@ void TWinControl::DoExit()
         OnExit(this);
 }
 
-void TWinControl::ParentFontChanged()
-{
-    TControl::ParentFontChanged();
-}
-
-void TWinControl::ParentColorChanged() { TControl::ParentColorChanged(); }
-
 void TWinControl::FontChanged()
 {
     TControl::FontChanged();

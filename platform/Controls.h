@@ -211,8 +211,6 @@ protected:
     TWinControl(TComponent* AOwner, std::unique_ptr<TControlPeer> APeer);
     virtual void DoEnter();
     virtual void DoExit();
-    void ParentFontChanged() override;
-    void ParentColorChanged() override;
     void FontChanged() override;
     void ColorChanged() override;
 
