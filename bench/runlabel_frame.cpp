@@ -89,17 +89,3 @@ void BM_PaintOnly(benchmark::State& state)
 BENCHMARK(BM_TickFrame)->Args({632, 49})->Args({1920, 147})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintOnly)->Args({632, 49})->Args({1920, 147})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FreshBitmap)->Args({632, 49})->Args({1920, 147})->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    TApplication app(qtArgc, qtArgv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -3,7 +3,6 @@ home, xdotool for input, ImageMagick for screenshots."""
 
 import argparse
 import ctypes
-import ctypes.util
 import os
 import shutil
 import subprocess
@@ -11,6 +10,8 @@ import sys
 import tempfile
 import time
 import traceback
+
+from xlib import libx11
 
 
 def parse_args():
@@ -191,17 +192,7 @@ class Image:
 
 
 def send_delete_window(display_name, window):
-    lib = ctypes.util.find_library("X11")
-    if not lib:
-        raise RuntimeError("libX11 not found")
-    x = ctypes.CDLL(lib)
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x.XInternAtom.restype = ctypes.c_ulong
-    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-    x.XFlush.argtypes = [ctypes.c_void_p]
-    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x = libx11()
 
     class ClientMessage(ctypes.Structure):
         _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),

@@ -2,40 +2,12 @@
 destroyed through libX11, as a screen-saver host makes the window it hands
 to its saver."""
 
-import ctypes
-import ctypes.util
 import os
 import re
 import subprocess
 import time
 
-_x = None
-
-
-def _lib():
-    global _x
-    if _x is None:
-        path = ctypes.util.find_library("X11")
-        if not path:
-            raise RuntimeError("libX11 not found")
-        x = ctypes.CDLL(path)
-        x.XOpenDisplay.restype = ctypes.c_void_p
-        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x.XDefaultRootWindow.restype = ctypes.c_ulong
-        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        x.XCreateSimpleWindow.restype = ctypes.c_ulong
-        x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                                          ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
-        for name in ("XMapWindow", "XDestroyWindow"):
-            getattr(x, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-        x.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
-        x.XCreatePixmap.restype = ctypes.c_ulong
-        x.XCreatePixmap.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint, ctypes.c_uint]
-        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        _x = x
-    return _x
-
+from xlib import libx11 as _lib
 
 class HostWindow:
     """A mapped window with a plain background colour, owned by a connection
