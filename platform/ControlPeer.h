@@ -6,6 +6,7 @@
 
 #include "Controls.h"
 
+class QPainter;
 class QPaintEvent;
 class QMouseEvent;
 
@@ -28,6 +29,8 @@ public:
 
     // The routes from widget events into the control; each one is guarded.
     static void paint(TControl* c, QWidget* w, QPaintEvent* e);
+    // The control's Paint on a painter set up in the control's coordinates.
+    static void paintWith(TControl* c, QPainter& p, const QRect& bounds);
     static void mousePress(TControl* c, QMouseEvent* e);
     static void mouseRelease(TControl* c, QWidget* w, QMouseEvent* e);
     static void mouseDoubleClick(TControl* c, QMouseEvent* e);

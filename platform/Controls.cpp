@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ControlPeer.h"
+#include "DirectPaint.h"
 #include "QtBridge.h"
 #include "TextUtil.h"
 
@@ -40,7 +41,12 @@ void TControlPeer::paint(TControl* c, QWidget* w, QPaintEvent* e)
 {
     QPainter p(w);
     p.setClipRegion(e->region());
-    CanvasBinding bind(&c->FCanvas, &p, w->rect());
+    paintWith(c, p, w->rect());
+}
+
+void TControlPeer::paintWith(TControl* c, QPainter& p, const QRect& bounds)
+{
+    CanvasBinding bind(&c->FCanvas, &p, bounds);
     try {
         c->Paint();
     } catch (...) {
@@ -330,7 +336,9 @@ void TControl::RepaintRect(const TRect& R)
         return;
     const bool outer = !FRepainting;
     FRepainting = true;
-    w->repaint(QRect(R.Left, R.Top, R.Width(), R.Height()));
+    const QRect r(R.Left, R.Top, R.Width(), R.Height());
+    if (!PaintDirect(w, r, [this, w](QPainter& p) { TControlPeer::paintWith(this, p, w->rect()); }))
+        w->repaint(r);
     if (outer) {
         FRepainting = false;
         if (FPaintError) {

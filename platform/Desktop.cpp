@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "DirectPaint.h"
 #include "QtBridge.h"
 
 class TDesktopImage {
@@ -38,6 +39,7 @@ bool GrabShownPixels(const TControl* Control, TBitmap& Target)
     if (!screen)
         return false;
     const QPoint at = w->mapTo(top, QPoint(0, 0));
+    SyncDirectPaint();
     const QImage shown = screen->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height()).toImage();
     if (shown.isNull())
         return false;

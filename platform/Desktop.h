@@ -26,3 +26,7 @@ private:
 // flushed to its window), into Target sized to the control. Nothing is
 // painted for it. False when the window system cannot give them.
 bool GrabShownPixels(const TControl* Control, TBitmap& Target);
+
+// How many repaints have gone to the window system straight from the
+// program, past the toolkit's flush (only X11 takes them so).
+long DirectRepaintsSent();

@@ -528,6 +528,10 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), FImpl(
 {
     FImpl->owner = this;
     QtMessageHandler previous = qInstallMessageHandler(StartupMessageHandler);
+    // The toolkit's own event loop rather than one on top of GLib's: nothing
+    // here uses GLib's, and every wake-up costs less without it.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     FImpl->app = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(previous);
     FImpl->app->installEventFilter(FImpl.get());

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "QtBridge.h"
+#include "ShapedText.h"
 #include "TextLayout.h"
 
 // ---------------------------------------------------------------- helpers
@@ -369,21 +370,27 @@ void TCanvas::TextOut(int X, int Y, const std::string& Text)
     if (!p.ok())
         return;
     const QFont f = ToQFont(FFont);
-    const QFontMetrics fm(f);
     const QString s = ToQ(Text);
+    const ShapedLine& line = ShapeLine(f, s);
     if (FBrush.Style() == bsSolid)
-        p->fillRect(QRect(X, Y, fm.horizontalAdvance(s), fm.height()), ToQColor(FBrush.Color()));
-    p->setFont(f);
+        p->fillRect(QRect(X, Y, line.Width, line.Height), ToQColor(FBrush.Color()));
     p->setPen(ToQColor(FFont.Color()));
-    p->drawText(QPoint(X, Y + fm.ascent()), s);
+    // Underlined and struck-out lines go the toolkit's own way: the lines it
+    // draws over kept glyph runs are not quite those it draws over text.
+    if (f.underline() || f.strikeOut()) {
+        p->setFont(f);
+        p->drawText(QPoint(X, Y + line.Ascent), s);
+        return;
+    }
+    for (const QGlyphRun& run : line.Runs)
+        p->drawGlyphRun(QPointF(X, Y + line.RunsTop), run);
 }
 
 int TCanvas::TextWidth(const std::string& Text)
 {
     if (Text.empty())
         return 0;
-    const QFontMetrics fm(ToQFont(FFont));
-    return fm.horizontalAdvance(ToQ(Text));
+    return ShapeLine(ToQFont(FFont), ToQ(Text)).Width;
 }
 
 int TCanvas::TextHeight(const std::string& Text)

@@ -547,6 +547,7 @@ TEST(BounceRepaintTest, LongRunShowsExactlyTheFullFrameWhileRepaintingOnlyTheSpr
         return IntersectRect(Bounds(img.BounceBitmap()->Left(), img.BounceBitmap()->Top(), 45, 52), img.ClientRect());
     };
 
+    const long directBefore = DirectRepaintsSent();
     int partial = 0, full = 0, split = 0, hidden = 0;
     for (int step = 0; step < 400; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
@@ -601,6 +602,11 @@ TEST(BounceRepaintTest, LongRunShowsExactlyTheFullFrameWhileRepaintingOnlyTheSpr
     EXPECT_GT(partial, 300);
     EXPECT_GE(full, 8);
     EXPECT_GE(split, 1);
+    // Where the display takes pixels straight from the program (X11), every
+    // step in sight went that way, and the checks above read what it shows.
+    if (std::getenv("VELMORA_EXPECT_DIRECT_PAINT")) {
+        EXPECT_GE(DirectRepaintsSent() - directBefore, partial - hidden);
+    }
     std::printf("[          ] %d full, %d partial (%d in two pieces, %d with the sprite out of sight)\n", full, partial, split, hidden);
 }
 

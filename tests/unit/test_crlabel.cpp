@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -612,6 +613,8 @@ TEST(RunLabelScreen, PartialStepsShowTheWholeFrame)
     label->StartAt(0);
     Pump(30);
     const TRDirection directions[] = {rdRightToLeft, rdLeftToRight, rdTopToBottom, rdBottomToTop, rdStatic};
+    const long directBefore = DirectRepaintsSent();
+    long directInView = 0;   // over the first steps, whose text is always in sight
     int checked = 0;
     for (int i = 0; i < 140; ++i) {
         if (i % 30 == 29)
@@ -631,6 +634,11 @@ TEST(RunLabelScreen, PartialStepsShowTheWholeFrame)
                 same = shown.Pixel(x, y) == full.Pixel(x, y);
         EXPECT_TRUE(same) << "step " << i;
         checked += same;
+        if (i == 28)
+            directInView = DirectRepaintsSent() - directBefore;
     }
     EXPECT_EQ(checked, 140);
+    if (std::getenv("VELMORA_EXPECT_DIRECT_PAINT")) {
+        EXPECT_GE(directInView, 29) << "the steps went straight to the display";
+    }
 }

@@ -220,3 +220,38 @@ TEST(DrawTextTest, OversizedAndOddTextsDrawWithoutHarm)
         EXPECT_GE(Measure(t, DT_WORDBREAK, 50).Height(), LineHeight());
     }
 }
+
+// A line drawn at a point shows what the same line drawn in a rectangle
+// shows, in every style and script, also once it has been drawn before and
+// after many other lines have been drawn in between.
+TEST(DrawTextTest, TextOutShowsWhatDrawTextShows)
+{
+    const std::string lines[] = {"Coming soon... We are on a mission from God", "x", "  lead and trail  ",
+                                 "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D world",          // Hebrew, then Latin
+                                 "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80",  // accent, CJK, emoji
+                                 "W\xCC\x81" "AV.ffi"};
+    const unsigned styles[] = {0, fsBold, fsItalic | fsUnderline, fsBold | fsStrikeOut};
+    for (int round = 0; round < 2; ++round) {
+        for (unsigned style : styles) {
+            for (const std::string& line : lines) {
+                SCOPED_TRACE(line + " style " + std::to_string(style) + " round " + std::to_string(round));
+                TBitmap at, in;
+                Blank(at, 400, 40);
+                at.Canvas()->Font()->SetStyle(style);
+                at.Canvas()->TextOut(3, 5, line);
+                Blank(in, 400, 40);
+                in.Canvas()->Font()->SetStyle(style);
+                TRect r = Rect(3, 5, 400, 40);
+                in.Canvas()->DrawText(line, r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+                EXPECT_TRUE(DiffBox(at, in).empty());
+                EXPECT_FALSE(InkBox(at, clWhite).empty());
+            }
+        }
+        // Enough other lines to push every one of the above out of any store of recent lines.
+        for (int i = 0; i < 100; ++i) {
+            TBitmap b;
+            Blank(b, 50, 20);
+            b.Canvas()->TextOut(0, 0, "filler " + std::to_string(i));
+        }
+    }
+}

@@ -1,0 +1,336 @@
+#include "DirectPaint.h"
+
+#include <QBackingStore>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+long SentCount = 0;
+
+// A connection of our own to the display the toolkit uses: pixels sent on it
+// wait for no other thread, and its replies and events are ours to read.
+// Pixels go through shared memory when the server can reach it, in a few
+// segments taken in turn, each free again once the server says it has
+// copied it; otherwise, and for areas too large for a segment, they go in
+// the requests themselves.
+class Presenter {
+public:
+    static Presenter* Instance()
+    {
+        static Presenter* const presenter = []() -> Presenter* {
+            if (std::getenv("VELMORA_TOOLKIT_FLUSH") || QGuiApplication::platformName() != QLatin1String("xcb"))
+                return nullptr;
+            auto* p = new Presenter;
+            if (!p->FConnection) {
+                delete p;
+                return nullptr;
+            }
+            return p;
+        }();
+        return presenter;
+    }
+
+    // Whether the window exists on this display with depth 24 and the size
+    // the toolkit gave it.
+    bool Usable(xcb_window_t Window, const QSize& Size);
+    // Returns once the server has drawn everything sent so far.
+    void Sync();
+    void Send(xcb_window_t Window, const QImage& Image, const QRect& R);
+
+private:
+    struct Segment {
+        xcb_shm_seg_t Id = 0;
+        std::uint8_t* Address = nullptr;
+        std::size_t Size = 0;
+        bool Busy = false;            // sent, and not yet copied by the server
+        unsigned int Request = 0;     // the request that sent it
+    };
+
+    Presenter();
+    ~Presenter() = default;   // kept for the life of the program; the server cleans up after it
+    void TakeEvents();
+    Segment* FreeSegment(std::size_t Bytes);
+    bool Resize(Segment& S, std::size_t Bytes);
+    void SendInRequests(xcb_window_t Window, const QImage& Image, const QRect& R);
+
+    xcb_connection_t* FConnection = nullptr;
+    bool FShm = false;
+    std::uint8_t FCompletion = 0;
+    // Enough for a moving sprite and a line of text, without holding
+    // several copies of a whole screen.
+    static constexpr std::size_t MaxSegmentBytes = std::size_t{1} << 20;
+    Segment FSegments[4];
+    std::size_t FNext = 0;
+    xcb_window_t FWindow = 0;
+    QSize FWindowSize;
+    xcb_gcontext_t FGc = 0;
+    bool FWindowUsable = false;
+    std::vector<std::uint8_t> FRows;
+};
+
+Presenter::Presenter()
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c)
+            xcb_disconnect(c);
+        return;
+    }
+    // 32-bit pixels 0xXXRRGGBB in host order, as the backing store holds them.
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    bool format32 = false;
+    for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it))
+        if (it.data->depth == 24)
+            format32 = it.data->bits_per_pixel == 32;
+    if (!format32 || setup->image_byte_order != (littleEndian ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST)) {
+        xcb_disconnect(c);
+        return;
+    }
+    FConnection = c;
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_shm_id);
+    if (ext && ext->present) {
+        // Segments passed as file descriptors came with version 1.2.
+        xcb_shm_query_version_reply_t* v = xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr);
+        FShm = v && (v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 2));
+        std::free(v);
+        FCompletion = static_cast<std::uint8_t>(ext->first_event + XCB_SHM_COMPLETION);
+    }
+}
+
+bool Presenter::Usable(xcb_window_t Window, const QSize& Size)
+{
+    if (Window == FWindow && Size == FWindowSize)
+        return FWindowUsable;
+    if (FGc)
+        xcb_free_gc(FConnection, FGc);
+    FGc = 0;
+    FWindow = Window;
+    FWindowSize = Size;
+    FWindowUsable = false;
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(FConnection, xcb_get_geometry(FConnection, Window), &error);
+    std::free(error);
+    if (!g)
+        return false;
+    const bool fits = g->depth == 24 && g->width == Size.width() && g->height == Size.height();
+    std::free(g);
+    if (!fits)
+        return false;
+    FGc = xcb_generate_id(FConnection);
+    const std::uint32_t noExposures = 0;
+    xcb_create_gc(FConnection, FGc, Window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    FWindowUsable = true;
+    return true;
+}
+
+void Presenter::Sync()
+{
+    std::free(xcb_get_input_focus_reply(FConnection, xcb_get_input_focus(FConnection), nullptr));
+    TakeEvents();
+}
+
+void Presenter::TakeEvents()
+{
+    // One read of the socket, then what it brought.
+    for (xcb_generic_event_t* e = xcb_poll_for_event(FConnection); e; e = xcb_poll_for_queued_event(FConnection)) {
+        if ((e->response_type & 0x7f) == FCompletion) {
+            const auto* done = reinterpret_cast<const xcb_shm_completion_event_t*>(e);
+            for (Segment& s : FSegments)
+                if (s.Id == done->shmseg)
+                    s.Busy = false;
+        } else if (e->response_type == 0) {
+            // A refused request (its window gone meanwhile) read nothing.
+            const auto* error = reinterpret_cast<const xcb_generic_error_t*>(e);
+            for (Segment& s : FSegments)
+                if (s.Busy && s.Request == error->full_sequence)
+                    s.Busy = false;
+        }
+        std::free(e);
+    }
+}
+
+bool Presenter::Resize(Segment& S, std::size_t Bytes)
+{
+    if (S.Address) {
+        xcb_shm_detach(FConnection, S.Id);
+        munmap(S.Address, S.Size);
+        S = Segment{};
+    }
+    // The memory goes to the server as a file descriptor over the local
+    // socket, so it can only ever be shared with a server on this machine.
+    const int fd = memfd_create("velmora-frame", MFD_CLOEXEC);
+    if (fd < 0)
+        return false;
+    void* address = ftruncate(fd, static_cast<off_t>(Bytes)) == 0
+                        ? mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                        : MAP_FAILED;
+    if (address == MAP_FAILED) {
+        close(fd);
+        return false;
+    }
+    const xcb_shm_seg_t seg = xcb_generate_id(FConnection);
+    // The request takes the descriptor and closes it once sent.
+    xcb_generic_error_t* error = xcb_request_check(FConnection, xcb_shm_attach_fd_checked(FConnection, seg, fd, 1));
+    if (error) {
+        std::free(error);
+        munmap(address, Bytes);
+        return false;
+    }
+    S.Id = seg;
+    S.Address = static_cast<std::uint8_t*>(address);
+    S.Size = Bytes;
+    return true;
+}
+
+Presenter::Segment* Presenter::FreeSegment(std::size_t Bytes)
+{
+    if (Bytes > MaxSegmentBytes)
+        return nullptr;
+    Segment* s = &FSegments[FNext];
+    // The server's word that it is done with a segment is read only when
+    // the segment is wanted again.
+    if (s->Busy)
+        TakeEvents();
+    if (s->Busy)
+        return nullptr;
+    FNext = (FNext + 1) % std::size(FSegments);
+    if (s->Size < Bytes && !Resize(*s, std::max(Bytes, MaxSegmentBytes / 4))) {
+        FShm = false;   // the server cannot reach our memory: send in requests
+        return nullptr;
+    }
+    return s;
+}
+
+void Presenter::Send(xcb_window_t Window, const QImage& Image, const QRect& R)
+{
+    const std::size_t rowBytes = static_cast<std::size_t>(R.width()) * 4;
+    const std::size_t bytes = rowBytes * static_cast<std::size_t>(R.height());
+    Segment* s = FShm ? FreeSegment(bytes) : nullptr;
+    if (!s) {
+        SendInRequests(Window, Image, R);
+        xcb_flush(FConnection);
+        return;
+    }
+    for (int i = 0; i < R.height(); ++i)
+        std::memcpy(s->Address + rowBytes * static_cast<std::size_t>(i),
+                    Image.constScanLine(R.top() + i) + static_cast<std::size_t>(R.left()) * 4, rowBytes);
+    const auto w = static_cast<std::uint16_t>(R.width());
+    const auto h = static_cast<std::uint16_t>(R.height());
+    s->Request = xcb_shm_put_image(FConnection, Window, FGc, w, h, 0, 0, w, h, static_cast<std::int16_t>(R.left()),
+                                   static_cast<std::int16_t>(R.top()), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 1, s->Id, 0)
+                     .sequence;
+    s->Busy = true;
+    xcb_flush(FConnection);
+}
+
+void Presenter::SendInRequests(xcb_window_t Window, const QImage& Image, const QRect& R)
+{
+    // Requests are limited in length; a tall rectangle goes in bands of rows.
+    const std::size_t rowBytes = static_cast<std::size_t>(R.width()) * 4;
+    const std::size_t maxBytes = static_cast<std::size_t>(xcb_get_maximum_request_length(FConnection)) * 4 - 64;
+    const int bandRows = static_cast<int>(std::max<std::size_t>(1, maxBytes / rowBytes));
+    for (int y = R.top(); y <= R.bottom(); y += bandRows) {
+        const int rows = std::min(bandRows, R.bottom() + 1 - y);
+        FRows.resize(rowBytes * static_cast<std::size_t>(rows));
+        for (int i = 0; i < rows; ++i)
+            std::memcpy(FRows.data() + rowBytes * static_cast<std::size_t>(i),
+                        Image.constScanLine(y + i) + static_cast<std::size_t>(R.left()) * 4, rowBytes);
+        xcb_put_image(FConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, Window, FGc, static_cast<std::uint16_t>(R.width()),
+                      static_cast<std::uint16_t>(rows), static_cast<std::int16_t>(R.left()),
+                      static_cast<std::int16_t>(y), 0, 24, static_cast<std::uint32_t>(FRows.size()), FRows.data());
+    }
+}
+
+// Whether W alone draws every pixel of R (in W's coordinates): it paints
+// opaquely and no child of its own and no later sibling of it or of any of
+// its parents is shown over R.
+bool PaintsAlone(const QWidget* W, const QRect& R)
+{
+    if (!W->testAttribute(Qt::WA_OpaquePaintEvent))
+        return false;
+    for (const QObject* o : W->children()) {
+        const auto* child = qobject_cast<const QWidget*>(o);
+        if (child && child->isVisible() && !child->isWindow() && child->geometry().intersects(R))
+            return false;
+    }
+    QRect r = R;
+    for (const QWidget* w = W; !w->isWindow(); w = w->parentWidget()) {
+        const QWidget* parent = w->parentWidget();
+        r.translate(w->pos());
+        const QObjectList& siblings = parent->children();
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(w)) + 1; i < siblings.size(); ++i) {
+            const auto* s = qobject_cast<const QWidget*>(siblings[i]);
+            if (s && s->isVisible() && !s->isWindow() && s->geometry().intersects(r))
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool PaintDirect(QWidget* W, const QRect& Rect, const std::function<void(QPainter&)>& PaintSelf)
+{
+    Presenter* presenter = Presenter::Instance();
+    if (!presenter)
+        return false;
+    QWidget* Top = W->window();
+    QWindow* window = Top->windowHandle();
+    QBackingStore* store = Top->backingStore();
+    if (!window || !store || !window->isExposed() || window->devicePixelRatio() != 1.0 || store->size() != Top->size())
+        return false;
+    const QRect inW = Rect & W->rect();
+    const QPoint at = W->mapTo(Top, QPoint(0, 0));
+    const QRect r = inW.translated(at) & Top->rect();
+    if (r.isEmpty())
+        return true;
+    const auto id = static_cast<xcb_window_t>(Top->winId());
+    if (!presenter->Usable(id, Top->size()))
+        return false;
+    const QRegion region(r);
+    store->beginPaint(region);
+    QPaintDevice* device = store->paintDevice();
+    auto* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    if (!image || (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)) {
+        store->endPaint();
+        return false;
+    }
+    if (PaintsAlone(W, inW)) {
+        QPainter p(image);
+        p.translate(at);
+        p.setClipRect(r.translated(-at));
+        PaintSelf(p);
+    } else {
+        QPainter p(image);
+        Top->render(&p, r.topLeft(), region, QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+    presenter->Send(id, *image, r);
+    ++SentCount;
+    store->endPaint();
+    return true;
+}
+
+void SyncDirectPaint()
+{
+    if (Presenter* presenter = Presenter::Instance())
+        presenter->Sync();
+}
+
+long DirectRepaintsSent() { return SentCount; }
