@@ -76,6 +76,7 @@ private:
     // several copies of a whole screen.
     static constexpr std::size_t MaxSegmentBytes = std::size_t{1} << 20;
     Segment FSegments[4];
+    static constexpr std::size_t MaxBandBytes = std::size_t{256} << 10;
     std::size_t FNext = 0;
     xcb_window_t FWindow = 0;
     QSize FWindowSize;
@@ -242,9 +243,11 @@ void Presenter::Send(xcb_window_t Window, const QImage& Image, const QRect& R)
 
 void Presenter::SendInRequests(xcb_window_t Window, const QImage& Image, const QRect& R)
 {
-    // Requests are limited in length; a tall rectangle goes in bands of rows.
+    // A tall rectangle goes in bands of rows: requests are limited in length,
+    // and a band needs a copy of its own.
     const std::size_t rowBytes = static_cast<std::size_t>(R.width()) * 4;
-    const std::size_t maxBytes = static_cast<std::size_t>(xcb_get_maximum_request_length(FConnection)) * 4 - 64;
+    const std::size_t maxBytes =
+        std::min(static_cast<std::size_t>(xcb_get_maximum_request_length(FConnection)) * 4 - 64, MaxBandBytes);
     const int bandRows = static_cast<int>(std::max<std::size_t>(1, maxBytes / rowBytes));
     for (int y = R.top(); y <= R.bottom(); y += bandRows) {
         const int rows = std::min(bandRows, R.bottom() + 1 - y);
