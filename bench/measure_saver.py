@@ -3,7 +3,10 @@
 together, and the saver's peak resident memory, beside a peer saver measured
 the same way in the same run.
 
-    bench/measure_saver.py --qzw build/app/QZW [--seconds 20] [--size 1920x1080] [--runs 3]
+    bench/measure_saver.py --qzw build/app/QZW [--seconds 20] [--size 1920x1080] [--runs 3] [--toolkit-flush]
+
+--toolkit-flush adds QZW with its repaints sent through the toolkit's own
+flush (VELMORA_TOOLKIT_FLUSH=1) rather than straight to the X server.
 
 Each subject gets its own Xvfb. Needs Xvfb; the peer (noseguy, from Debian's
 xscreensaver-data-extra) is installed when missing."""
@@ -37,12 +40,13 @@ def peak_rss_mb(pid):
     return 0.0
 
 
-def measure(argv, size, seconds, warmup=2.0):
+def measure(argv, size, seconds, warmup=2.0, extra_env=None):
     w, h = size
     display = Display(w, h)
     root = tempfile.mkdtemp(prefix="velmora-bench-")
     env = {"PATH": os.environ.get("PATH", ""), "HOME": root, "XDG_CONFIG_HOME": os.path.join(root, ".config"),
-           "XDG_RUNTIME_DIR": root, "DISPLAY": display.name, "QT_QPA_PLATFORM": "xcb", "LANG": "C.UTF-8"}
+           "XDG_RUNTIME_DIR": root, "DISPLAY": display.name, "QT_QPA_PLATFORM": "xcb", "LANG": "C.UTF-8",
+           **(extra_env or {})}
     subprocess.run(["xdotool", "mousemove", str(w // 2), str(h // 2)], env=env, check=False)
     proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
@@ -77,20 +81,23 @@ def main():
     ap.add_argument("--seconds", type=float, default=20)
     ap.add_argument("--size", default="1920x1080")
     ap.add_argument("--runs", type=int, default=1)
+    ap.add_argument("--toolkit-flush", action="store_true")
     a = ap.parse_args()
     size = tuple(int(v) for v in a.size.split("x"))
     have_peer = ensure_peer()
     print(f"{a.size}, {a.seconds:g} s per subject; CPU in % of one core")
-    print(f"{'run':>3} {'subject':<10} {'program':>8} {'X server':>9} {'total':>7} {'peak RSS':>9}")
+    print(f"{'run':>3} {'subject':<11} {'program':>8} {'X server':>9} {'total':>7} {'peak RSS':>9}")
     for run in range(1, a.runs + 1):
-        subjects = [("QZW /S", [a.qzw, "/S"])]
+        subjects = [("QZW /S", [a.qzw, "/S"], None)]
+        if a.toolkit_flush:
+            subjects.append(("QZW toolkit", [a.qzw, "/S"], {"VELMORA_TOOLKIT_FLUSH": "1"}))
         if have_peer:
-            subjects.append(("noseguy", [PEER, "-root"]))
+            subjects.append(("noseguy", [PEER, "-root"], None))
         results = {}
-        for name, argv in subjects:
-            r = measure(argv, size, a.seconds)
+        for name, argv, extra_env in subjects:
+            r = measure(argv, size, a.seconds, extra_env=extra_env)
             results[name] = r
-            print(f"{run:>3} {name:<10} {r['program']:>7.2f}% {r['xserver']:>8.2f}% "
+            print(f"{run:>3} {name:<11} {r['program']:>7.2f}% {r['xserver']:>8.2f}% "
                   f"{r['program'] + r['xserver']:>6.2f}% {r['rss']:>7.1f} MB", flush=True)
         if "noseguy" in results:
             ours = results["QZW /S"]["program"] + results["QZW /S"]["xserver"]
