@@ -8,6 +8,7 @@
 #include <QPolygon>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <mutex>
 
@@ -105,9 +106,9 @@ void EnsureFontSubstitutions()
     });
 }
 
-QFont ToQFont(const TFont& f)
+namespace {
+QFont MakeQFont(const TFont& f)
 {
-    EnsureFontSubstitutions();
     QFont q(ToQ(f.Name()));
     // A negative height is the character height; a positive one the cell
     // height, of which the character takes about four fifths.
@@ -122,6 +123,31 @@ QFont ToQFont(const TFont& f)
         q.setFixedPitch(true);
     q.setKerning(false);   // the old desktop drew text without kerning
     return q;
+}
+}  // namespace
+
+QFont ToQFont(const TFont& f)
+{
+    EnsureFontSubstitutions();
+    // The same few fonts are asked for frame after frame; a font kept keeps
+    // its loaded glyph engine, which a new one would look up again.
+    struct Kept {
+        std::string Name;
+        int Height = 0;
+        TFontStyles Style = 0;
+        TFontPitch Pitch = fpDefault;
+        QFont Font;
+        bool Used = false;
+    };
+    static std::array<Kept, 16> kept;
+    static std::size_t next = 0;
+    for (const Kept& k : kept)
+        if (k.Used && k.Height == f.Height() && k.Style == f.Style() && k.Pitch == f.Pitch() && k.Name == f.Name())
+            return k.Font;
+    Kept& k = kept[next];
+    next = (next + 1) % kept.size();
+    k = Kept{f.Name(), f.Height(), f.Style(), f.Pitch(), MakeQFont(f), true};
+    return k.Font;
 }
 
 // ---------------------------------------------------------------- TFont
