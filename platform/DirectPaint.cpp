@@ -78,10 +78,16 @@ private:
     Segment FSegments[4];
     static constexpr std::size_t MaxBandBytes = std::size_t{256} << 10;
     std::size_t FNext = 0;
-    xcb_window_t FWindow = 0;
-    QSize FWindowSize;
-    xcb_gcontext_t FGc = 0;
-    bool FWindowUsable = false;
+    // The windows last drawn in: a saver screen, a dialog, an about box.
+    struct Target {
+        xcb_window_t Window = 0;
+        QSize Size;
+        xcb_gcontext_t Gc = 0;
+        bool Usable = false;
+    };
+    Target FTargets[4];
+    std::size_t FNextTarget = 0;
+    xcb_gcontext_t FGc = 0;   // of the window being drawn in
     std::vector<std::uint8_t> FRows;
 };
 
@@ -117,14 +123,18 @@ Presenter::Presenter()
 
 bool Presenter::Usable(xcb_window_t Window, const QSize& Size)
 {
-    if (Window == FWindow && Size == FWindowSize)
-        return FWindowUsable;
-    if (FGc)
-        xcb_free_gc(FConnection, FGc);
+    for (const Target& t : FTargets) {
+        if (t.Window == Window && t.Size == Size) {
+            FGc = t.Gc;
+            return t.Usable;
+        }
+    }
+    Target& t = FTargets[FNextTarget];
+    FNextTarget = (FNextTarget + 1) % std::size(FTargets);
+    if (t.Gc)
+        xcb_free_gc(FConnection, t.Gc);
+    t = Target{Window, Size, 0, false};
     FGc = 0;
-    FWindow = Window;
-    FWindowSize = Size;
-    FWindowUsable = false;
     xcb_generic_error_t* error = nullptr;
     xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(FConnection, xcb_get_geometry(FConnection, Window), &error);
     std::free(error);
@@ -134,10 +144,11 @@ bool Presenter::Usable(xcb_window_t Window, const QSize& Size)
     std::free(g);
     if (!fits)
         return false;
-    FGc = xcb_generate_id(FConnection);
+    t.Gc = xcb_generate_id(FConnection);
     const std::uint32_t noExposures = 0;
-    xcb_create_gc(FConnection, FGc, Window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-    FWindowUsable = true;
+    xcb_create_gc(FConnection, t.Gc, Window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    t.Usable = true;
+    FGc = t.Gc;
     return true;
 }
 
