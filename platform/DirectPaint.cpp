@@ -9,6 +9,7 @@
 
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 namespace {
@@ -25,10 +27,13 @@ long SentCount = 0;
 
 // A connection of our own to the display the toolkit uses: pixels sent on it
 // wait for no other thread, and its replies and events are ours to read.
-// Pixels go through shared memory when the server can reach it, in a few
-// segments taken in turn, each free again once the server says it has
+// Pixels go through shared memory when the server can reach it, in a ring
+// of segments, each written again only once the server is known to have
 // copied it; otherwise, and for areas too large for a segment, they go in
-// the requests themselves.
+// the requests themselves. What the server has done is learnt from a small
+// request with a reply sent after every few images: it is answered only
+// after everything sent before it, and its reply arrives while later images
+// are sent, so nothing ever waits for it.
 class Presenter {
 public:
     static Presenter* Instance()
@@ -58,24 +63,29 @@ private:
         xcb_shm_seg_t Id = 0;
         std::uint8_t* Address = nullptr;
         std::size_t Size = 0;
-        bool Busy = false;            // sent, and not yet copied by the server
+        bool Busy = false;            // sent, and not yet known to be copied
         unsigned int Request = 0;     // the request that sent it
     };
 
     Presenter();
     ~Presenter() = default;   // kept for the life of the program; the server cleans up after it
     void TakeEvents();
+    void TakeFences(bool Wait);
+    void Drawn(unsigned int UpTo);
     Segment* FreeSegment(std::size_t Bytes);
     bool Resize(Segment& S, std::size_t Bytes);
     void SendInRequests(xcb_window_t Window, const QImage& Image, const QRect& R);
 
     xcb_connection_t* FConnection = nullptr;
     bool FShm = false;
-    std::uint8_t FCompletion = 0;
+    // Requests whose replies say that the server has done everything before them.
+    std::deque<unsigned int> FFences;
+    int FSinceFence = 0;
+    static constexpr int ImagesPerFence = 4;
     // Enough for a moving sprite and a line of text, without holding
     // several copies of a whole screen.
     static constexpr std::size_t MaxSegmentBytes = std::size_t{1} << 20;
-    Segment FSegments[4];
+    Segment FSegments[8];
     static constexpr std::size_t MaxBandBytes = std::size_t{256} << 10;
     std::size_t FNext = 0;
     // The windows last drawn in: a saver screen, a dialog, an about box.
@@ -117,7 +127,6 @@ Presenter::Presenter()
         xcb_shm_query_version_reply_t* v = xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr);
         FShm = v && (v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 2));
         std::free(v);
-        FCompletion = static_cast<std::uint8_t>(ext->first_event + XCB_SHM_COMPLETION);
     }
 }
 
@@ -155,27 +164,43 @@ bool Presenter::Usable(xcb_window_t Window, const QSize& Size)
 void Presenter::Sync()
 {
     std::free(xcb_get_input_focus_reply(FConnection, xcb_get_input_focus(FConnection), nullptr));
+    TakeFences(true);
+    for (Segment& s : FSegments)
+        s.Busy = false;
     TakeEvents();
+}
+
+void Presenter::Drawn(unsigned int UpTo)
+{
+    for (Segment& s : FSegments)
+        if (s.Busy && static_cast<int>(UpTo - s.Request) > 0)
+            s.Busy = false;
+}
+
+void Presenter::TakeFences(bool Wait)
+{
+    while (!FFences.empty()) {
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        const unsigned int request = FFences.front();
+        if (Wait) {
+            reply = xcb_get_input_focus_reply(FConnection, xcb_get_input_focus_cookie_t{request}, &error);
+        } else if (!xcb_poll_for_reply(FConnection, request, &reply, &error)) {
+            return;   // not answered yet
+        }
+        std::free(reply);
+        std::free(error);
+        FFences.pop_front();
+        Drawn(request);
+    }
 }
 
 void Presenter::TakeEvents()
 {
-    // One read of the socket, then what it brought.
-    for (xcb_generic_event_t* e = xcb_poll_for_event(FConnection); e; e = xcb_poll_for_queued_event(FConnection)) {
-        if ((e->response_type & 0x7f) == FCompletion) {
-            const auto* done = reinterpret_cast<const xcb_shm_completion_event_t*>(e);
-            for (Segment& s : FSegments)
-                if (s.Id == done->shmseg)
-                    s.Busy = false;
-        } else if (e->response_type == 0) {
-            // A refused request (its window gone meanwhile) read nothing.
-            const auto* error = reinterpret_cast<const xcb_generic_error_t*>(e);
-            for (Segment& s : FSegments)
-                if (s.Busy && s.Request == error->full_sequence)
-                    s.Busy = false;
-        }
+    // Nothing is asked to send events; what comes is an error about an
+    // image whose window went away meanwhile, which needs nothing more.
+    while (xcb_generic_event_t* e = xcb_poll_for_queued_event(FConnection))
         std::free(e);
-    }
 }
 
 bool Presenter::Resize(Segment& S, std::size_t Bytes)
@@ -216,12 +241,10 @@ Presenter::Segment* Presenter::FreeSegment(std::size_t Bytes)
     if (Bytes > MaxSegmentBytes)
         return nullptr;
     Segment* s = &FSegments[FNext];
-    // The server's word that it is done with a segment is read only when
-    // the segment is wanted again.
     if (s->Busy)
-        TakeEvents();
+        TakeFences(false);
     if (s->Busy)
-        return nullptr;
+        return nullptr;   // the server is behind: this image goes in requests
     FNext = (FNext + 1) % std::size(FSegments);
     if (s->Size < Bytes && !Resize(*s, std::max(Bytes, MaxSegmentBytes / 4))) {
         FShm = false;   // the server cannot reach our memory: send in requests
@@ -246,10 +269,15 @@ void Presenter::Send(xcb_window_t Window, const QImage& Image, const QRect& R)
     const auto w = static_cast<std::uint16_t>(R.width());
     const auto h = static_cast<std::uint16_t>(R.height());
     s->Request = xcb_shm_put_image(FConnection, Window, FGc, w, h, 0, 0, w, h, static_cast<std::int16_t>(R.left()),
-                                   static_cast<std::int16_t>(R.top()), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 1, s->Id, 0)
+                                   static_cast<std::int16_t>(R.top()), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, s->Id, 0)
                      .sequence;
     s->Busy = true;
+    if (++FSinceFence >= ImagesPerFence) {
+        FSinceFence = 0;
+        FFences.push_back(xcb_get_input_focus(FConnection).sequence);
+    }
     xcb_flush(FConnection);
+    TakeEvents();
 }
 
 void Presenter::SendInRequests(xcb_window_t Window, const QImage& Image, const QRect& R)
