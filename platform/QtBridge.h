@@ -29,6 +29,7 @@ class TBitmapImpl {
 public:
     QImage image;                 // always Format_RGB32 (or null when empty)
     TPixelFormat format = pfDevice;
+    bool scratch = false;         // made uncleared: its memory may serve the next such picture
 };
 
 // A canvas draws either on a bitmap's image (a painter per operation, so the
