@@ -548,6 +548,7 @@ TApplication::~TApplication()
         CallGuarded([f = *it] { f->BeforeDestruction(); });
     DestroyComponents();
     ResetPointer();
+    ReleaseKeptGraphics();
     FImpl->app->removeEventFilter(FImpl.get());
     Application = nullptr;
 }

@@ -127,20 +127,29 @@ QFont MakeQFont(const TFont& f)
 }
 }  // namespace
 
+namespace {
+// The same few fonts are asked for frame after frame; a font kept keeps its
+// loaded glyph engine, which a new one would look up again.
+struct KeptFont {
+    std::string Name;
+    int Height = 0;
+    TFontStyles Style = 0;
+    TFontPitch Pitch = fpDefault;
+    QFont Font;
+    bool Used = false;
+};
+std::array<KeptFont, 16>& KeptFonts()
+{
+    static auto* fonts = new std::array<KeptFont, 16>;   // emptied before the toolkit ends
+    return *fonts;
+}
+}  // namespace
+
 QFont ToQFont(const TFont& f)
 {
     EnsureFontSubstitutions();
-    // The same few fonts are asked for frame after frame; a font kept keeps
-    // its loaded glyph engine, which a new one would look up again.
-    struct Kept {
-        std::string Name;
-        int Height = 0;
-        TFontStyles Style = 0;
-        TFontPitch Pitch = fpDefault;
-        QFont Font;
-        bool Used = false;
-    };
-    static std::array<Kept, 16> kept;
+    using Kept = KeptFont;
+    std::array<KeptFont, 16>& kept = KeptFonts();
     static std::size_t next = 0;
     for (const Kept& k : kept)
         if (k.Used && k.Height == f.Height() && k.Style == f.Style() && k.Pitch == f.Pitch() && k.Name == f.Name())
@@ -500,12 +509,19 @@ namespace {
 // the drawing engine already set up on it, instead of a new allocation.
 std::vector<QImage>& ScratchImages()
 {
-    static auto* images = new std::vector<QImage>;   // kept to the end of the program
+    static auto* images = new std::vector<QImage>;   // emptied before the toolkit ends
     return *images;
 }
 constexpr std::size_t MaxScratchImages = 2;
 constexpr qsizetype MaxScratchBytes = qsizetype{32} << 20;
 }  // namespace
+
+void ReleaseKeptGraphics()
+{
+    ScratchImages().clear();
+    KeptFonts().fill(KeptFont{});
+    ForgetShapedLines();
+}
 
 TBitmap::TBitmap(int AWidth, int AHeight, TUncleared) : TBitmap()
 {

@@ -24,6 +24,9 @@ QString ToQ(const std::string& s);
 std::string FromQ(const QString& s);
 // Installs the substitutions of the old face names once per process.
 void EnsureFontSubstitutions();
+// Lets go of the fonts, shaped lines and pictures kept for reuse, while the
+// toolkit that made them still runs.
+void ReleaseKeptGraphics();
 
 class TBitmapImpl {
 public:

@@ -12,13 +12,21 @@ struct Entry {
     ShapedLine Line;
     bool Used = false;
 };
+
+std::array<Entry, 16>& Entries()
+{
+    // A handful of lines is all the screen animates at one time.
+    static auto* entries = new std::array<Entry, 16>;   // emptied before the toolkit ends
+    return *entries;
+}
+std::size_t next = 0;
 }  // namespace
+
+void ForgetShapedLines() { Entries().fill(Entry{}); }
 
 const ShapedLine& ShapeLine(const QFont& Font, const QString& Text)
 {
-    // A handful of lines is all the screen animates at one time.
-    static std::array<Entry, 16> entries;
-    static std::size_t next = 0;
+    std::array<Entry, 16>& entries = Entries();
     for (const Entry& e : entries)
         if (e.Used && e.Text == Text && e.Font == Font)
             return e.Line;

@@ -18,3 +18,6 @@ struct ShapedLine {
 
 // The line Text in Font, from the last few lines shaped.
 const ShapedLine& ShapeLine(const QFont& Font, const QString& Text);
+
+// Lets go of every line kept.
+void ForgetShapedLines();
