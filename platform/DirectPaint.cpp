@@ -25,6 +25,16 @@ namespace {
 
 long SentCount = 0;
 
+// The 32-bit pixels of R in Image, row after row with nothing between, as
+// the server takes them.
+void CopyRows(const QImage& Image, const QRect& R, std::uint8_t* To)
+{
+    const std::size_t rowBytes = static_cast<std::size_t>(R.width()) * 4;
+    for (int i = 0; i < R.height(); ++i)
+        std::memcpy(To + rowBytes * static_cast<std::size_t>(i),
+                    Image.constScanLine(R.top() + i) + static_cast<std::size_t>(R.left()) * 4, rowBytes);
+}
+
 // A connection of our own to the display the toolkit uses: pixels sent on it
 // wait for no other thread, and its replies and events are ours to read.
 // Pixels go through shared memory when the server can reach it, in a ring
@@ -51,12 +61,13 @@ public:
         return presenter;
     }
 
-    // Whether the window exists on this display with depth 24 and the size
-    // the toolkit gave it.
-    bool Usable(xcb_window_t Window, const QSize& Size);
+    // The graphics context to draw in the window with, or 0 when the window
+    // does not exist on this display with depth 24 and the size the toolkit
+    // gave it.
+    xcb_gcontext_t ContextFor(xcb_window_t Window, const QSize& Size);
     // Returns once the server has drawn everything sent so far.
     void Sync();
-    void Send(xcb_window_t Window, const QImage& Image, const QRect& R);
+    void Send(xcb_window_t Window, xcb_gcontext_t Gc, const QImage& Image, const QRect& R);
 
 private:
     struct Segment {
@@ -70,11 +81,10 @@ private:
     Presenter();
     ~Presenter() = default;   // kept for the life of the program; the server cleans up after it
     void TakeEvents();
-    void TakeFences(bool Wait);
-    void Drawn(unsigned int UpTo);
+    void TakeFences();
     Segment* FreeSegment(std::size_t Bytes);
     bool Resize(Segment& S, std::size_t Bytes);
-    void SendInRequests(xcb_window_t Window, const QImage& Image, const QRect& R);
+    void SendInRequests(xcb_window_t Window, xcb_gcontext_t Gc, const QImage& Image, const QRect& R);
 
     xcb_connection_t* FConnection = nullptr;
     bool FShm = false;
@@ -85,19 +95,17 @@ private:
     // Enough for a moving sprite and a line of text, without holding
     // several copies of a whole screen.
     static constexpr std::size_t MaxSegmentBytes = std::size_t{1} << 20;
-    Segment FSegments[8];
     static constexpr std::size_t MaxBandBytes = std::size_t{256} << 10;
+    Segment FSegments[8];
     std::size_t FNext = 0;
     // The windows last drawn in: a saver screen, a dialog, an about box.
     struct Target {
         xcb_window_t Window = 0;
         QSize Size;
-        xcb_gcontext_t Gc = 0;
-        bool Usable = false;
+        xcb_gcontext_t Gc = 0;   // 0: the window cannot be drawn in so
     };
     Target FTargets[4];
     std::size_t FNextTarget = 0;
-    xcb_gcontext_t FGc = 0;   // of the window being drawn in
     std::vector<std::uint8_t> FRows;
 };
 
@@ -130,68 +138,55 @@ Presenter::Presenter()
     }
 }
 
-bool Presenter::Usable(xcb_window_t Window, const QSize& Size)
+xcb_gcontext_t Presenter::ContextFor(xcb_window_t Window, const QSize& Size)
 {
-    for (const Target& t : FTargets) {
-        if (t.Window == Window && t.Size == Size) {
-            FGc = t.Gc;
-            return t.Usable;
-        }
-    }
+    for (const Target& t : FTargets)
+        if (t.Window == Window && t.Size == Size)
+            return t.Gc;
     Target& t = FTargets[FNextTarget];
     FNextTarget = (FNextTarget + 1) % std::size(FTargets);
     if (t.Gc)
         xcb_free_gc(FConnection, t.Gc);
-    t = Target{Window, Size, 0, false};
-    FGc = 0;
+    t = Target{Window, Size, 0};
     xcb_generic_error_t* error = nullptr;
     xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(FConnection, xcb_get_geometry(FConnection, Window), &error);
     std::free(error);
     if (!g)
-        return false;
+        return 0;
     const bool fits = g->depth == 24 && g->width == Size.width() && g->height == Size.height();
     std::free(g);
     if (!fits)
-        return false;
+        return 0;
     t.Gc = xcb_generate_id(FConnection);
     const std::uint32_t noExposures = 0;
     xcb_create_gc(FConnection, t.Gc, Window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-    t.Usable = true;
-    FGc = t.Gc;
-    return true;
+    return t.Gc;
 }
 
 void Presenter::Sync()
 {
+    // Replies come in order: once this one is in, so are those of the fences.
     std::free(xcb_get_input_focus_reply(FConnection, xcb_get_input_focus(FConnection), nullptr));
-    TakeFences(true);
+    TakeFences();
     for (Segment& s : FSegments)
         s.Busy = false;
     TakeEvents();
 }
 
-void Presenter::Drawn(unsigned int UpTo)
-{
-    for (Segment& s : FSegments)
-        if (s.Busy && static_cast<int>(UpTo - s.Request) > 0)
-            s.Busy = false;
-}
-
-void Presenter::TakeFences(bool Wait)
+void Presenter::TakeFences()
 {
     while (!FFences.empty()) {
         void* reply = nullptr;
         xcb_generic_error_t* error = nullptr;
-        const unsigned int request = FFences.front();
-        if (Wait) {
-            reply = xcb_get_input_focus_reply(FConnection, xcb_get_input_focus_cookie_t{request}, &error);
-        } else if (!xcb_poll_for_reply(FConnection, request, &reply, &error)) {
+        const unsigned int fence = FFences.front();
+        if (!xcb_poll_for_reply(FConnection, fence, &reply, &error))
             return;   // not answered yet
-        }
         std::free(reply);
         std::free(error);
         FFences.pop_front();
-        Drawn(request);
+        for (Segment& s : FSegments)
+            if (s.Busy && static_cast<int>(fence - s.Request) > 0)
+                s.Busy = false;
     }
 }
 
@@ -242,7 +237,7 @@ Presenter::Segment* Presenter::FreeSegment(std::size_t Bytes)
         return nullptr;
     Segment* s = &FSegments[FNext];
     if (s->Busy)
-        TakeFences(false);
+        TakeFences();
     if (s->Busy)
         return nullptr;   // the server is behind: this image goes in requests
     FNext = (FNext + 1) % std::size(FSegments);
@@ -253,34 +248,29 @@ Presenter::Segment* Presenter::FreeSegment(std::size_t Bytes)
     return s;
 }
 
-void Presenter::Send(xcb_window_t Window, const QImage& Image, const QRect& R)
+void Presenter::Send(xcb_window_t Window, xcb_gcontext_t Gc, const QImage& Image, const QRect& R)
 {
-    const std::size_t rowBytes = static_cast<std::size_t>(R.width()) * 4;
-    const std::size_t bytes = rowBytes * static_cast<std::size_t>(R.height());
-    Segment* s = FShm ? FreeSegment(bytes) : nullptr;
-    if (!s) {
-        SendInRequests(Window, Image, R);
-        xcb_flush(FConnection);
-        return;
-    }
-    for (int i = 0; i < R.height(); ++i)
-        std::memcpy(s->Address + rowBytes * static_cast<std::size_t>(i),
-                    Image.constScanLine(R.top() + i) + static_cast<std::size_t>(R.left()) * 4, rowBytes);
-    const auto w = static_cast<std::uint16_t>(R.width());
-    const auto h = static_cast<std::uint16_t>(R.height());
-    s->Request = xcb_shm_put_image(FConnection, Window, FGc, w, h, 0, 0, w, h, static_cast<std::int16_t>(R.left()),
-                                   static_cast<std::int16_t>(R.top()), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, s->Id, 0)
-                     .sequence;
-    s->Busy = true;
-    if (++FSinceFence >= ImagesPerFence) {
-        FSinceFence = 0;
-        FFences.push_back(xcb_get_input_focus(FConnection).sequence);
+    const std::size_t bytes = static_cast<std::size_t>(R.width()) * 4 * static_cast<std::size_t>(R.height());
+    if (Segment* s = FShm ? FreeSegment(bytes) : nullptr) {
+        CopyRows(Image, R, s->Address);
+        const auto w = static_cast<std::uint16_t>(R.width());
+        const auto h = static_cast<std::uint16_t>(R.height());
+        s->Request = xcb_shm_put_image(FConnection, Window, Gc, w, h, 0, 0, w, h, static_cast<std::int16_t>(R.left()),
+                                       static_cast<std::int16_t>(R.top()), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, s->Id, 0)
+                         .sequence;
+        s->Busy = true;
+        if (++FSinceFence >= ImagesPerFence) {
+            FSinceFence = 0;
+            FFences.push_back(xcb_get_input_focus(FConnection).sequence);
+        }
+    } else {
+        SendInRequests(Window, Gc, Image, R);
     }
     xcb_flush(FConnection);
     TakeEvents();
 }
 
-void Presenter::SendInRequests(xcb_window_t Window, const QImage& Image, const QRect& R)
+void Presenter::SendInRequests(xcb_window_t Window, xcb_gcontext_t Gc, const QImage& Image, const QRect& R)
 {
     // A tall rectangle goes in bands of rows: requests are limited in length,
     // and a band needs a copy of its own.
@@ -289,14 +279,12 @@ void Presenter::SendInRequests(xcb_window_t Window, const QImage& Image, const Q
         std::min(static_cast<std::size_t>(xcb_get_maximum_request_length(FConnection)) * 4 - 64, MaxBandBytes);
     const int bandRows = static_cast<int>(std::max<std::size_t>(1, maxBytes / rowBytes));
     for (int y = R.top(); y <= R.bottom(); y += bandRows) {
-        const int rows = std::min(bandRows, R.bottom() + 1 - y);
-        FRows.resize(rowBytes * static_cast<std::size_t>(rows));
-        for (int i = 0; i < rows; ++i)
-            std::memcpy(FRows.data() + rowBytes * static_cast<std::size_t>(i),
-                        Image.constScanLine(y + i) + static_cast<std::size_t>(R.left()) * 4, rowBytes);
-        xcb_put_image(FConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, Window, FGc, static_cast<std::uint16_t>(R.width()),
-                      static_cast<std::uint16_t>(rows), static_cast<std::int16_t>(R.left()),
-                      static_cast<std::int16_t>(y), 0, 24, static_cast<std::uint32_t>(FRows.size()), FRows.data());
+        const QRect band(R.left(), y, R.width(), std::min(bandRows, R.bottom() + 1 - y));
+        FRows.resize(rowBytes * static_cast<std::size_t>(band.height()));
+        CopyRows(Image, band, FRows.data());
+        xcb_put_image(FConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, Window, Gc, static_cast<std::uint16_t>(band.width()),
+                      static_cast<std::uint16_t>(band.height()), static_cast<std::int16_t>(band.left()),
+                      static_cast<std::int16_t>(band.top()), 0, 24, static_cast<std::uint32_t>(FRows.size()), FRows.data());
     }
 }
 
@@ -307,21 +295,19 @@ bool PaintsAlone(const QWidget* W, const QRect& R)
 {
     if (!W->testAttribute(Qt::WA_OpaquePaintEvent))
         return false;
-    for (const QObject* o : W->children()) {
-        const auto* child = qobject_cast<const QWidget*>(o);
-        if (child && child->isVisible() && !child->isWindow() && child->geometry().intersects(R))
-            return false;
-    }
+    const auto over = [](const QObject* o, const QRect& r) {
+        const auto* w = qobject_cast<const QWidget*>(o);
+        return w && w->isVisible() && !w->isWindow() && w->geometry().intersects(r);
+    };
+    if (std::any_of(W->children().begin(), W->children().end(), [&](const QObject* o) { return over(o, R); }))
+        return false;
     QRect r = R;
     for (const QWidget* w = W; !w->isWindow(); w = w->parentWidget()) {
-        const QWidget* parent = w->parentWidget();
         r.translate(w->pos());
-        const QObjectList& siblings = parent->children();
-        for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(w)) + 1; i < siblings.size(); ++i) {
-            const auto* s = qobject_cast<const QWidget*>(siblings[i]);
-            if (s && s->isVisible() && !s->isWindow() && s->geometry().intersects(r))
-                return false;
-        }
+        const QObjectList& siblings = w->parentWidget()->children();
+        const auto later = siblings.begin() + siblings.indexOf(const_cast<QWidget*>(w)) + 1;
+        if (std::any_of(later, siblings.end(), [&](const QObject* o) { return over(o, r); }))
+            return false;
     }
     return true;
 }
@@ -344,7 +330,8 @@ bool PaintDirect(QWidget* W, const QRect& Rect, const std::function<void(QPainte
     if (r.isEmpty())
         return true;
     const auto id = static_cast<xcb_window_t>(Top->winId());
-    if (!presenter->Usable(id, Top->size()))
+    const xcb_gcontext_t gc = presenter->ContextFor(id, Top->size());
+    if (!gc)
         return false;
     const QRegion region(r);
     store->beginPaint(region);
@@ -354,16 +341,17 @@ bool PaintDirect(QWidget* W, const QRect& Rect, const std::function<void(QPainte
         store->endPaint();
         return false;
     }
-    if (PaintsAlone(W, inW)) {
+    {
         QPainter p(image);
-        p.translate(at);
-        p.setClipRect(r.translated(-at));
-        PaintSelf(p);
-    } else {
-        QPainter p(image);
-        Top->render(&p, r.topLeft(), region, QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        if (PaintsAlone(W, inW)) {
+            p.translate(at);
+            p.setClipRect(r.translated(-at));
+            PaintSelf(p);
+        } else {
+            Top->render(&p, r.topLeft(), region, QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        }
     }
-    presenter->Send(id, *image, r);
+    presenter->Send(id, gc, *image, r);
     ++SentCount;
     store->endPaint();
     return true;

@@ -8,11 +8,11 @@
 #include <QPolygon>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <mutex>
 #include <vector>
 
+#include "KeptValues.h"
 #include "QtBridge.h"
 #include "ShapedText.h"
 #include "TextLayout.h"
@@ -125,22 +125,20 @@ QFont MakeQFont(const TFont& f)
     q.setKerning(false);   // the old desktop drew text without kerning
     return q;
 }
-}  // namespace
 
-namespace {
-// The same few fonts are asked for frame after frame; a font kept keeps its
-// loaded glyph engine, which a new one would look up again.
-struct KeptFont {
-    std::string Name;
+struct FontKey {
     int Height = 0;
     TFontStyles Style = 0;
     TFontPitch Pitch = fpDefault;
-    QFont Font;
-    bool Used = false;
+    std::string Name;   // last: compared only when the rest agrees
+    bool operator==(const FontKey&) const = default;
 };
-std::array<KeptFont, 16>& KeptFonts()
+
+// The same few fonts are asked for frame after frame; a font kept keeps its
+// loaded glyph engine, which a new one would look up again.
+TKeptValues<FontKey, QFont, 16>& KeptFonts()
 {
-    static auto* fonts = new std::array<KeptFont, 16>;   // emptied before the toolkit ends
+    static auto* fonts = new TKeptValues<FontKey, QFont, 16>;   // emptied before the toolkit ends
     return *fonts;
 }
 }  // namespace
@@ -148,16 +146,10 @@ std::array<KeptFont, 16>& KeptFonts()
 QFont ToQFont(const TFont& f)
 {
     EnsureFontSubstitutions();
-    using Kept = KeptFont;
-    std::array<KeptFont, 16>& kept = KeptFonts();
-    static std::size_t next = 0;
-    for (const Kept& k : kept)
-        if (k.Used && k.Height == f.Height() && k.Style == f.Style() && k.Pitch == f.Pitch() && k.Name == f.Name())
-            return k.Font;
-    Kept& k = kept[next];
-    next = (next + 1) % kept.size();
-    k = Kept{f.Name(), f.Height(), f.Style(), f.Pitch(), MakeQFont(f), true};
-    return k.Font;
+    FontKey key{f.Height(), f.Style(), f.Pitch(), f.Name()};
+    if (const QFont* kept = KeptFonts().Find(key))
+        return *kept;
+    return KeptFonts().Put(std::move(key), MakeQFont(f));
 }
 
 // ---------------------------------------------------------------- TFont
@@ -519,7 +511,7 @@ constexpr qsizetype MaxScratchBytes = qsizetype{32} << 20;
 void ReleaseKeptGraphics()
 {
     ScratchImages().clear();
-    KeptFonts().fill(KeptFont{});
+    KeptFonts().Clear();
     ForgetShapedLines();
 }
 

@@ -3,43 +3,29 @@
 #include <QFontMetrics>
 #include <QTextLayout>
 
-#include <array>
+#include "KeptValues.h"
 
 namespace {
-struct Entry {
+struct LineKey {
     QFont Font;
     QString Text;
-    ShapedLine Line;
-    bool Used = false;
+    bool operator==(const LineKey& o) const { return Text == o.Text && Font == o.Font; }
 };
 
-std::array<Entry, 16>& Entries()
+// A handful of lines is all the screen animates at one time.
+TKeptValues<LineKey, ShapedLine, 16>& KeptLines()
 {
-    // A handful of lines is all the screen animates at one time.
-    static auto* entries = new std::array<Entry, 16>;   // emptied before the toolkit ends
-    return *entries;
+    static auto* lines = new TKeptValues<LineKey, ShapedLine, 16>;   // emptied before the toolkit ends
+    return *lines;
 }
-std::size_t next = 0;
-}  // namespace
 
-void ForgetShapedLines() { Entries().fill(Entry{}); }
-
-const ShapedLine& ShapeLine(const QFont& Font, const QString& Text)
+ShapedLine Shape(const QFont& Font, const QString& Text)
 {
-    std::array<Entry, 16>& entries = Entries();
-    for (const Entry& e : entries)
-        if (e.Used && e.Text == Text && e.Font == Font)
-            return e.Line;
-
-    Entry& e = entries[next];
-    next = (next + 1) % entries.size();
-    e.Font = Font;
-    e.Text = Text;
-    e.Used = true;
+    ShapedLine shaped;
     const QFontMetrics fm(Font);
-    e.Line.Width = fm.horizontalAdvance(Text);
-    e.Line.Ascent = fm.ascent();
-    e.Line.Height = fm.height();
+    shaped.Width = fm.horizontalAdvance(Text);
+    shaped.Ascent = fm.ascent();
+    shaped.Height = fm.height();
     QTextLayout layout(Text, Font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
@@ -49,7 +35,18 @@ const ShapedLine& ShapeLine(const QFont& Font, const QString& Text)
     line.setPosition(QPointF(0, 0));
     layout.endLayout();
     // Fallback fonts can raise the line; the baseline stays the font's own.
-    e.Line.RunsTop = line.isValid() ? fm.ascent() - line.ascent() : 0;
-    e.Line.Runs = layout.glyphRuns();
-    return e.Line;
+    shaped.RunsTop = line.isValid() ? fm.ascent() - line.ascent() : 0;
+    shaped.Runs = layout.glyphRuns();
+    return shaped;
+}
+}  // namespace
+
+void ForgetShapedLines() { KeptLines().Clear(); }
+
+const ShapedLine& ShapeLine(const QFont& Font, const QString& Text)
+{
+    LineKey key{Font, Text};
+    if (const ShapedLine* kept = KeptLines().Find(key))
+        return *kept;
+    return KeptLines().Put(std::move(key), Shape(Font, Text));
 }
