@@ -1,5 +1,6 @@
 #include "DirectPaint.h"
 
+#include <QAbstractEventDispatcher>
 #include <QBackingStore>
 #include <QGuiApplication>
 #include <QImage>
@@ -67,6 +68,8 @@ public:
     xcb_gcontext_t ContextFor(xcb_window_t Window, const QSize& Size);
     // Returns once the server has drawn everything sent so far.
     void Sync();
+    // Queues the pixels of R; they leave with everything else painted in
+    // this pass of the event loop, in one write, when it is about to wait.
     void Send(xcb_window_t Window, xcb_gcontext_t Gc, const QImage& Image, const QRect& R);
 
 private:
@@ -82,6 +85,7 @@ private:
     ~Presenter() = default;   // kept for the life of the program; the server cleans up after it
     void TakeEvents();
     void TakeFences();
+    void Flush();
     Segment* FreeSegment(std::size_t Bytes);
     bool Resize(Segment& S, std::size_t Bytes);
     void SendInRequests(xcb_window_t Window, xcb_gcontext_t Gc, const QImage& Image, const QRect& R);
@@ -107,6 +111,8 @@ private:
     Target FTargets[4];
     std::size_t FNextTarget = 0;
     std::vector<std::uint8_t> FRows;
+    bool FUnsent = false;
+    bool FFlushWhenIdle = false;
 };
 
 Presenter::Presenter()
@@ -136,6 +142,19 @@ Presenter::Presenter()
         FShm = v && (v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 2));
         std::free(v);
     }
+    if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance()) {
+        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, loop, [this] { Flush(); });
+        FFlushWhenIdle = true;
+    }
+}
+
+void Presenter::Flush()
+{
+    if (!FUnsent)
+        return;
+    FUnsent = false;
+    xcb_flush(FConnection);
+    TakeEvents();
 }
 
 xcb_gcontext_t Presenter::ContextFor(xcb_window_t Window, const QSize& Size)
@@ -166,6 +185,7 @@ xcb_gcontext_t Presenter::ContextFor(xcb_window_t Window, const QSize& Size)
 void Presenter::Sync()
 {
     // Replies come in order: once this one is in, so are those of the fences.
+    FUnsent = false;   // the request below takes everything with it
     std::free(xcb_get_input_focus_reply(FConnection, xcb_get_input_focus(FConnection), nullptr));
     TakeFences();
     for (Segment& s : FSegments)
@@ -266,8 +286,9 @@ void Presenter::Send(xcb_window_t Window, xcb_gcontext_t Gc, const QImage& Image
     } else {
         SendInRequests(Window, Gc, Image, R);
     }
-    xcb_flush(FConnection);
-    TakeEvents();
+    FUnsent = true;
+    if (!FFlushWhenIdle)
+        Flush();
 }
 
 void Presenter::SendInRequests(xcb_window_t Window, xcb_gcontext_t Gc, const QImage& Image, const QRect& R)

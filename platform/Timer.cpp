@@ -4,40 +4,219 @@
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
 
 #include "Controls.h"
 
+// A timer that asks for the floor ("as fast as allowed") has no pace of its
+// own to keep, only "about every 55 ms". When another timer runs at a period
+// that divides into beats of about that length, the floor timers tick on its
+// beats: at each of its ticks, in the same wake, and evenly in between. A
+// saver whose sprite and banner both move then wakes, paints and sends once
+// for both, instead of twice at unrelated times.
 class TTimerImpl : public QObject {
 public:
     explicit TTimerImpl(TTimer* t) : timer(t) {}
     ~TTimerImpl() override { stop(); }
-    void stop()
-    {
-        if (id) {
-            killTimer(id);
-            id = 0;
-            period = 0;
-        }
-    }
+    void stop();
     // Returns false when the system gives no timer.
-    bool start(int ms)
-    {
-        stop();
-        id = startTimer(ms, Qt::PreciseTimer);
-        period = id ? ms : 0;
-        return id != 0;
-    }
+    bool start(int ms);
+    bool floor() const { return period == MinTimerPeriodMs; }
+    // Starts or stops the timer's own system timer, as following asks.
+    bool follow(bool Value);
+    // The tick, unless this timer is still inside the one before (a handler
+    // running a loop of its own): the beat goes by rather than nesting.
+    void beat();
+
     TTimer* timer;
-    int id = 0;
-    int period = 0;
+    int id = 0;         // the timer's own system timer; 0 while following
+    int period = 0;     // what the timer runs at unless it follows; 0 when stopped
+    bool following = false;
+    bool inTick = false;
+
+protected:
+    void timerEvent(QTimerEvent* e) override;
+};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Pacer : public QObject {
+public:
+    static Pacer& Instance()
+    {
+        static Pacer* const pacer = new Pacer;   // outlives every timer
+        return *pacer;
+    }
+    void Started(TTimerImpl* T)
+    {
+        FRunning.push_back(T);
+        Choose();
+    }
+    void Stopped(TTimerImpl* T)
+    {
+        const auto it = std::find(FRunning.begin(), FRunning.end(), T);
+        if (it == FRunning.end())
+            return;
+        FRunning.erase(it);
+        Choose();
+    }
+    bool Leads(const TTimerImpl* T) const { return T == FLead; }
+    // The lead ticked: the beat starts again from now.
+    void LeadTicked()
+    {
+        FAnchor = Clock::now();
+        FBeat = 0;
+        Ring(true);
+    }
+    // Milliseconds between beats for a floor timer that follows.
+    int BeatPeriod() const { return FLead ? static_cast<int>(std::lround(double(FLead->period) / FBeats)) : 0; }
+    bool Alive(const TTimerImpl* T) const { return std::find(FRunning.begin(), FRunning.end(), T) != FRunning.end(); }
 
 protected:
     void timerEvent(QTimerEvent* e) override
     {
-        if (e->timerId() == id)
-            timer->Tick();
+        if (e->timerId() != FBeatId)
+            return;
+        killTimer(FBeatId);
+        FBeatId = 0;
+        ++FBeat;
+        Ring(false);
     }
+
+private:
+    // The beats a lead of Period ms gives, or 0 when none is near the floor.
+    static int BeatsIn(int Period)
+    {
+        if (Period <= MinTimerPeriodMs)
+            return 0;
+        const int beats = static_cast<int>(std::lround(double(Period) / MinTimerPeriodMs));
+        const double beat = double(Period) / beats;
+        return beat >= 0.9 * MinTimerPeriodMs && beat <= 1.15 * MinTimerPeriodMs ? beats : 0;
+    }
+
+    // The lead is the most frequent timer whose period divides into beats
+    // near the floor; floor timers follow it while there is one.
+    void Choose()
+    {
+        TTimerImpl* lead = nullptr;
+        for (TTimerImpl* t : FRunning)
+            if (BeatsIn(t->period) > 0 && (!lead || t->period < lead->period))
+                lead = t;
+        if (lead != FLead) {
+            FLead = lead;
+            FBeats = lead ? BeatsIn(lead->period) : 0;
+            FAnchor = Clock::now();
+            FBeat = 0;
+            Arm();
+        }
+        // A copy: a timer that cannot have its system timer back drops out.
+        const std::vector<TTimerImpl*> running = FRunning;
+        for (TTimerImpl* t : running)
+            if (t->floor() && !t->follow(FLead != nullptr))
+                Stopped(t);
+    }
+
+    // Delivers a beat to every floor timer, and to the lead when it ticked.
+    void Ring(bool WithLead)
+    {
+        Arm();
+        std::vector<TTimerImpl*> due;
+        for (TTimerImpl* t : FRunning)
+            if ((WithLead && t == FLead) || t->following)
+                due.push_back(t);
+        for (TTimerImpl* t : due)
+            if (Alive(t))   // a tick before may have stopped or destroyed it
+                t->beat();
+    }
+
+    // The next beat between two ticks of the lead.
+    void Arm()
+    {
+        if (FBeatId) {
+            killTimer(FBeatId);
+            FBeatId = 0;
+        }
+        if (!FLead || FBeat + 1 >= FBeats)
+            return;
+        const auto at = FAnchor + std::chrono::microseconds(std::llround(1000.0 * FLead->period * (FBeat + 1) / FBeats));
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(at - Clock::now()).count();
+        FBeatId = startTimer(static_cast<int>(std::max<long long>(wait, 0)), Qt::PreciseTimer);
+    }
+
+    std::vector<TTimerImpl*> FRunning;
+    TTimerImpl* FLead = nullptr;
+    int FBeats = 0;
+    int FBeat = 0;
+    Clock::time_point FAnchor;
+    int FBeatId = 0;
 };
+
+}  // namespace
+
+void TTimerImpl::stop()
+{
+    const bool running = period != 0;
+    if (id)
+        killTimer(id);
+    id = 0;
+    period = 0;
+    following = false;
+    if (running)
+        Pacer::Instance().Stopped(this);
+}
+
+bool TTimerImpl::start(int ms)
+{
+    stop();
+    id = startTimer(ms, Qt::PreciseTimer);
+    if (!id)
+        return false;
+    period = ms;
+    Pacer::Instance().Started(this);
+    return Pacer::Instance().Alive(this);
+}
+
+bool TTimerImpl::follow(bool Value)
+{
+    following = Value;
+    if (Value && id) {
+        killTimer(id);
+        id = 0;
+    } else if (!Value && !id) {
+        id = startTimer(period, Qt::PreciseTimer);
+        if (!id) {
+            period = 0;
+            return false;
+        }
+    }
+    return true;
+}
+
+void TTimerImpl::beat()
+{
+    if (inTick)
+        return;
+    inTick = true;
+    // The tick may destroy this timer; the pacer knows whether it did.
+    Pacer& pacer = Pacer::Instance();
+    timer->Tick();
+    if (pacer.Alive(this))
+        inTick = false;
+}
+
+void TTimerImpl::timerEvent(QTimerEvent* e)
+{
+    if (e->timerId() != id)
+        return;
+    if (Pacer::Instance().Leads(this))
+        Pacer::Instance().LeadTicked();
+    else
+        timer->Tick();
+}
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), FImpl(std::make_unique<TTimerImpl>(this))
 {
@@ -62,7 +241,7 @@ void TTimer::SetEnabled(bool Value)
     UpdateTimer();
 }
 
-int TTimer::EffectivePeriod() const { return FImpl->period; }
+int TTimer::EffectivePeriod() const { return FImpl->following ? Pacer::Instance().BeatPeriod() : FImpl->period; }
 
 // Every change restarts the count, as the old timer did.
 void TTimer::UpdateTimer()

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
 #include "ExtCtrls.h"
 #include "Graphics.h"
 #include "Forms.h"
@@ -52,6 +57,108 @@ TEST(Timer, TicksOnlyWhileEnabledWithAnInterval)
     t.SetInterval(0);
     Pump(200);
     EXPECT_EQ(ticks, stopped);
+}
+
+namespace {
+using Clock = std::chrono::steady_clock;
+struct TickLog {
+    std::vector<std::pair<char, Clock::time_point>> ticks;
+    void Add(char Who) { ticks.emplace_back(Who, Clock::now()); }
+    int Count(char Who) const
+    {
+        return static_cast<int>(std::count_if(ticks.begin(), ticks.end(), [&](const auto& t) { return t.first == Who; }));
+    }
+};
+}  // namespace
+
+// A timer at the floor has no pace of its own to keep; near a timer whose
+// period divides into beats of about the floor, it ticks on those beats, one
+// of them in the same wake as the other timer.
+TEST(Timer, FloorTimersTickOnTheBeatsOfANearbyPeriod)
+{
+    TickLog log;
+    TTimer lead(nullptr), sprite(nullptr), clock(nullptr);
+    lead.OnTimer = [&](TObject*) { log.Add('L'); };
+    sprite.OnTimer = [&](TObject*) { log.Add('s'); };
+    clock.OnTimer = [&](TObject*) { log.Add('c'); };
+    clock.SetInterval(1000);   // beats of 55.6 ms too, but the banner's come more often
+    lead.SetInterval(101);
+    sprite.SetInterval(1);
+    EXPECT_EQ(sprite.EffectivePeriod(), 51) << "two beats to each tick of the lead";
+    EXPECT_EQ(lead.EffectivePeriod(), 101);
+    Pump(1030);
+    const int leads = log.Count('L'), sprites = log.Count('s');
+    EXPECT_GE(leads, 8);
+    EXPECT_NEAR(sprites, 2 * leads, 2);
+    for (std::size_t i = 0; i < log.ticks.size(); ++i) {
+        if (log.ticks[i].first != 'L')
+            continue;
+        ASSERT_LT(i + 1, log.ticks.size());
+        EXPECT_EQ(log.ticks[i + 1].first, 's') << "the sprite ticks right after the lead, in the same wake";
+        EXPECT_LT(log.ticks[i + 1].second - log.ticks[i].second, std::chrono::milliseconds(3));
+    }
+
+    // Without a lead nearby the floor timer keeps its own pace again.
+    lead.SetInterval(140);   // 70 or 46.7 ms beats: too far from the floor
+    EXPECT_EQ(sprite.EffectivePeriod(), 56) << "the clock leads now, with 18 beats a second";
+    clock.SetEnabled(false);
+    EXPECT_EQ(sprite.EffectivePeriod(), MinTimerPeriodMs);
+    log.ticks.clear();
+    Pump(600);
+    EXPECT_GE(log.Count('s'), 8);
+    EXPECT_LE(log.Count('s'), 12);
+    lead.SetInterval(101);
+    sprite.SetEnabled(false);
+    EXPECT_EQ(sprite.EffectivePeriod(), 0);
+    log.ticks.clear();
+    Pump(250);
+    EXPECT_EQ(log.Count('s'), 0);
+    EXPECT_GE(log.Count('L'), 1);
+}
+
+TEST(Timer, TicksOnOneBeatMayStopOrFreeTheOthers)
+{
+    TickLog log;
+    auto lead = std::make_unique<TTimer>(nullptr);
+    auto a = std::make_unique<TTimer>(nullptr);
+    auto b = std::make_unique<TTimer>(nullptr);
+    lead->SetInterval(110);
+    a->SetInterval(1);
+    b->SetInterval(1);
+    int leadTicks = 0;
+    lead->OnTimer = [&](TObject*) {
+        log.Add('L');
+        if (++leadTicks == 2)
+            a.reset();   // a follower, before its turn on this beat
+    };
+    a->OnTimer = [&](TObject*) { log.Add('a'); };
+    b->OnTimer = [&](TObject*) {
+        log.Add('b');
+        if (leadTicks == 3)
+            lead.reset();   // the lead itself, from a follower's tick
+    };
+    Pump(800);
+    EXPECT_FALSE(a);
+    EXPECT_FALSE(lead);
+    EXPECT_EQ(log.Count('L'), 3);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->EffectivePeriod(), MinTimerPeriodMs) << "on its own once the lead is gone";
+    const int before = log.Count('b');
+    Pump(300);
+    EXPECT_GE(log.Count('b') - before, 3) << "and still ticking";
+
+    // A handler that runs a loop of its own is not entered again by the beats.
+    int depth = 0, deepest = 0;
+    TTimer lead2(nullptr);
+    lead2.SetInterval(101);
+    b->OnTimer = [&](TObject*) {
+        deepest = std::max(deepest, ++depth);
+        if (depth == 1)
+            Pump(250);
+        --depth;
+    };
+    Pump(400);
+    EXPECT_EQ(deepest, 1);
 }
 
 TEST(ErrorGuard, AnErrorInAHandlerIsShownAndTheLoopGoesOn)
