@@ -349,6 +349,41 @@ void TControl::RepaintRect(const TRect& R)
     }
 }
 
+namespace {
+long ScenesShown = 0;
+}
+
+long DirectScenesShown() { return ScenesShown; }
+
+bool TControl::ShowScene(const std::vector<TRect>& Rects, const TSpriteScene& Scene)
+{
+    QWidget* w = FPeer->widget();
+    if (!Showing() || !w->isVisible())
+        return false;
+    const auto rgb = [](TColor c) { return ToQColor(ColorToRGB(c)).rgb() & 0xFFFFFFu; };
+    DirectScene d;
+    d.Color = rgb(Scene.Color);
+    if (Scene.Picture && !Scene.Picture->Empty()) {
+        d.Picture = &ImageOf(*Scene.Picture);
+        d.PictureKey = Scene.Picture->ContentKey();
+        d.PictureAt = QPoint(Scene.PictureAt.x, Scene.PictureAt.y);
+    }
+    if (Scene.Sprite && !Scene.Sprite->Empty()) {
+        d.Sprite = &ImageOf(*Scene.Sprite);
+        d.SpriteKey = Scene.Sprite->ContentKey();
+        d.Transparent = rgb(Scene.Transparent);
+        d.SpriteAt = QPoint(Scene.SpriteAt.x, Scene.SpriteAt.y);
+    }
+    std::vector<QRect> rects;
+    for (const TRect& r : Rects)
+        if (!r.IsEmpty())
+            rects.emplace_back(r.Left, r.Top, r.Width(), r.Height());
+    if (!ShowDirect(w, rects, d))
+        return false;
+    ++ScenesShown;
+    return true;
+}
+
 void TControl::BringToFront() { FPeer->widget()->raise(); }
 void TControl::SendToBack() { FPeer->widget()->lower(); }
 

@@ -30,3 +30,5 @@ bool GrabShownPixels(const TControl* Control, TBitmap& Target);
 // How many repaints have gone to the window system straight from the
 // program, past the toolkit's flush (only X11 takes them so).
 long DirectRepaintsSent();
+// How many scenes the display has drawn by itself from the pictures it keeps.
+long DirectScenesShown();

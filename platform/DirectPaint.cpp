@@ -71,6 +71,11 @@ public:
     // Queues the pixels of R; they leave with everything else painted in
     // this pass of the event loop, in one write, when it is about to wait.
     void Send(xcb_window_t Window, xcb_gcontext_t Gc, const QImage& Image, const QRect& R);
+    // Draws Scene in Rects of the window (Rects and the scene's places in
+    // the coordinates of a part of size Area whose top-left corner lies at At); false
+    // when a picture cannot be kept on the server's side.
+    bool Show(xcb_window_t Window, xcb_gcontext_t Gc, QPoint At, QSize Area, const std::vector<QRect>& Rects,
+              const DirectScene& Scene);
 
 private:
     struct Segment {
@@ -89,6 +94,11 @@ private:
     Segment* FreeSegment(std::size_t Bytes);
     bool Resize(Segment& S, std::size_t Bytes);
     void SendInRequests(xcb_window_t Window, xcb_gcontext_t Gc, const QImage& Image, const QRect& R);
+    xcb_pixmap_t PictureFor(xcb_window_t Window, xcb_gcontext_t Gc, const QImage& Image, qint64 Key);
+    xcb_gcontext_t SpriteContextFor(xcb_window_t Window, const QImage& Sprite, qint64 Key, QRgb Transparent);
+    xcb_pixmap_t BackdropFor(xcb_window_t Window, xcb_gcontext_t Gc, QSize Area, const DirectScene& Scene, xcb_pixmap_t Picture);
+    // The colour and the picture of Scene in R, drawn with R's top-left corner at At + R's.
+    void DrawBackdrop(xcb_drawable_t To, xcb_gcontext_t Gc, const QRect& R, QPoint At, const DirectScene& Scene, xcb_pixmap_t Picture);
 
     xcb_connection_t* FConnection = nullptr;
     bool FShm = false;
@@ -108,6 +118,31 @@ private:
         QSize Size;
         xcb_gcontext_t Gc = 0;   // 0: the window cannot be drawn in so
     };
+    // Pictures kept on the server's side, the least recently used one
+    // given up first: a sprite, the backgrounds it moves over, a line of text.
+    struct Picture {
+        qint64 Key = 0;
+        QSize Size;
+        xcb_pixmap_t Pixmap = 0;
+        unsigned long Used = 0;
+    };
+    Picture FPictures[6];
+    unsigned long FUses = 0;
+    // The sprite's shape as the clip of a graphics context of its own.
+    xcb_gcontext_t FSpriteGc = 0;
+    qint64 FSpriteKey = 0;
+    QRgb FSpriteTransparent = 0;
+    // The colour and the picture over the whole part, put together once,
+    // so that a step copies the place the sprite left in one piece.
+    struct Backdrop {
+        QSize Area;
+        QRgb Color = 0;
+        qint64 PictureKey = 0;
+        QPoint PictureAt;
+        xcb_pixmap_t Pixmap = 0;
+    };
+    Backdrop FBackdrop;
+    static constexpr long long MaxBackdropPixels = 3840LL * 2160;
     Target FTargets[4];
     std::size_t FNextTarget = 0;
     std::vector<std::uint8_t> FRows;
@@ -291,6 +326,179 @@ void Presenter::Send(xcb_window_t Window, xcb_gcontext_t Gc, const QImage& Image
         Flush();
 }
 
+xcb_pixmap_t Presenter::PictureFor(xcb_window_t Window, xcb_gcontext_t Gc, const QImage& Image, qint64 Key)
+{
+    if (Image.isNull() || Image.format() != QImage::Format_RGB32 || Image.width() > 32767 || Image.height() > 32767)
+        return 0;
+    Picture* slot = &FPictures[0];
+    for (Picture& p : FPictures) {
+        if (p.Pixmap && p.Key == Key && p.Size == Image.size()) {
+            p.Used = ++FUses;
+            return p.Pixmap;
+        }
+        if (p.Used < slot->Used)
+            slot = &p;
+    }
+    if (slot->Pixmap)
+        xcb_free_pixmap(FConnection, slot->Pixmap);
+    *slot = Picture{};
+    const xcb_pixmap_t pixmap = xcb_generate_id(FConnection);
+    xcb_generic_error_t* error = xcb_request_check(
+        FConnection, xcb_create_pixmap_checked(FConnection, 24, pixmap, Window, static_cast<std::uint16_t>(Image.width()),
+                                               static_cast<std::uint16_t>(Image.height())));
+    if (error) {   // the server is out of memory, or the window has gone
+        std::free(error);
+        return 0;
+    }
+    Send(pixmap, Gc, Image, Image.rect());
+    *slot = Picture{Key, Image.size(), pixmap, ++FUses};
+    return pixmap;
+}
+
+xcb_gcontext_t Presenter::SpriteContextFor(xcb_window_t Window, const QImage& Sprite, qint64 Key, QRgb Transparent)
+{
+    if (FSpriteGc && FSpriteKey == Key && FSpriteTransparent == Transparent)
+        return FSpriteGc;
+    if (FSpriteGc)
+        xcb_free_gc(FConnection, FSpriteGc);
+    FSpriteGc = 0;
+    // The opaque pixels as rectangles: the runs of each row, and rows
+    // with the same runs as the row above taken together with it.
+    std::vector<xcb_rectangle_t> rects;
+    std::vector<std::pair<int, int>> runs, above;
+    std::size_t aboveFirst = 0;
+    for (int y = 0; y < Sprite.height(); ++y) {
+        runs.clear();
+        const auto* row = reinterpret_cast<const QRgb*>(Sprite.constScanLine(y));
+        for (int x = 0; x < Sprite.width();) {
+            if ((row[x] & 0xFFFFFFu) == Transparent) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < Sprite.width() && (row[x] & 0xFFFFFFu) != Transparent)
+                ++x;
+            runs.emplace_back(from, x - from);
+        }
+        if (y > 0 && runs == above) {
+            for (std::size_t i = aboveFirst; i < rects.size(); ++i)
+                ++rects[i].height;
+            continue;
+        }
+        aboveFirst = rects.size();
+        for (const auto& [from, length] : runs)
+            rects.push_back({static_cast<std::int16_t>(from), static_cast<std::int16_t>(y), static_cast<std::uint16_t>(length), 1});
+        above.swap(runs);
+    }
+    // A shape of more pieces than one request holds is painted instead.
+    if (rects.size() > (xcb_get_maximum_request_length(FConnection) * 4 - 64) / sizeof(xcb_rectangle_t))
+        return 0;
+    FSpriteGc = xcb_generate_id(FConnection);
+    const std::uint32_t noExposures = 0;
+    xcb_create_gc(FConnection, FSpriteGc, Window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    xcb_set_clip_rectangles(FConnection, XCB_CLIP_ORDERING_UNSORTED, FSpriteGc, 0, 0, static_cast<std::uint32_t>(rects.size()),
+                            rects.data());
+    FSpriteKey = Key;
+    FSpriteTransparent = Transparent;
+    return FSpriteGc;
+}
+
+xcb_pixmap_t Presenter::BackdropFor(xcb_window_t Window, xcb_gcontext_t Gc, QSize Area, const DirectScene& Scene, xcb_pixmap_t Picture)
+{
+    const Backdrop want{Area, Scene.Color, Picture ? Scene.PictureKey : 0, Picture ? Scene.PictureAt : QPoint(), 0};
+    if (FBackdrop.Pixmap && FBackdrop.Area == want.Area && FBackdrop.Color == want.Color && FBackdrop.PictureKey == want.PictureKey
+        && FBackdrop.PictureAt == want.PictureAt)
+        return FBackdrop.Pixmap;
+    if (FBackdrop.Pixmap)
+        xcb_free_pixmap(FConnection, FBackdrop.Pixmap);
+    FBackdrop = Backdrop{};
+    // A whole screen of a few million pixels at most; beyond that every
+    // step draws the colour and the picture again instead.
+    if (Area.isEmpty() || static_cast<long long>(Area.width()) * Area.height() > MaxBackdropPixels)
+        return 0;
+    const xcb_pixmap_t pixmap = xcb_generate_id(FConnection);
+    xcb_generic_error_t* error = xcb_request_check(
+        FConnection, xcb_create_pixmap_checked(FConnection, 24, pixmap, Window, static_cast<std::uint16_t>(Area.width()),
+                                               static_cast<std::uint16_t>(Area.height())));
+    if (error) {
+        std::free(error);
+        return 0;
+    }
+    DrawBackdrop(pixmap, Gc, QRect(QPoint(0, 0), Area), QPoint(0, 0), Scene, Picture);
+    FBackdrop = want;
+    FBackdrop.Pixmap = pixmap;
+    return pixmap;
+}
+
+void Presenter::DrawBackdrop(xcb_drawable_t To, xcb_gcontext_t Gc, const QRect& R, QPoint At, const DirectScene& Scene, xcb_pixmap_t Picture)
+{
+    const auto i16 = [](int v) { return static_cast<std::int16_t>(v); };
+    const auto u16 = [](int v) { return static_cast<std::uint16_t>(v); };
+    // The colour only around the picture, so no pixel is drawn twice and a
+    // picture moving over the colour never blinks.
+    const QRect p = Picture ? R & QRect(Scene.PictureAt, Scene.Picture->size()) : QRect();
+    std::vector<xcb_rectangle_t> fills;
+    const auto fill = [&](int x, int y, int w, int h) {
+        if (w > 0 && h > 0)
+            fills.push_back({i16(At.x() + x), i16(At.y() + y), u16(w), u16(h)});
+    };
+    if (p.isEmpty()) {
+        fill(R.x(), R.y(), R.width(), R.height());
+    } else {
+        fill(R.x(), R.y(), R.width(), p.y() - R.y());                                  // above
+        fill(R.x(), p.bottom() + 1, R.width(), R.bottom() - p.bottom());              // below
+        fill(R.x(), p.y(), p.x() - R.x(), p.height());                                // left
+        fill(p.right() + 1, p.y(), R.right() - p.right(), p.height());                // right
+    }
+    if (!fills.empty()) {
+        const std::uint32_t color = Scene.Color & 0xFFFFFFu;
+        xcb_change_gc(FConnection, Gc, XCB_GC_FOREGROUND, &color);
+        xcb_poly_fill_rectangle(FConnection, To, Gc, static_cast<std::uint32_t>(fills.size()), fills.data());
+    }
+    if (!p.isEmpty())
+        xcb_copy_area(FConnection, Picture, To, Gc, i16(p.x() - Scene.PictureAt.x()), i16(p.y() - Scene.PictureAt.y()),
+                      i16(At.x() + p.x()), i16(At.y() + p.y()), u16(p.width()), u16(p.height()));
+}
+
+bool Presenter::Show(xcb_window_t Window, xcb_gcontext_t Gc, QPoint At, QSize Area, const std::vector<QRect>& Rects,
+                     const DirectScene& Scene)
+{
+    const bool withPicture = Scene.Picture && !Scene.Picture->isNull();
+    const xcb_pixmap_t picture = withPicture ? PictureFor(Window, Gc, *Scene.Picture, Scene.PictureKey) : 0;
+    // The sprite is used last, so making room for it keeps the picture.
+    const xcb_pixmap_t sprite = Scene.Sprite ? PictureFor(Window, Gc, *Scene.Sprite, Scene.SpriteKey) : 0;
+    const xcb_gcontext_t spriteGc = sprite ? SpriteContextFor(Window, *Scene.Sprite, Scene.SpriteKey, Scene.Transparent) : 0;
+    if ((withPicture && !picture) || (Scene.Sprite && !spriteGc))
+        return false;
+    // A sprite is drawn over the backdrop, so under it the backdrop comes
+    // in one piece from the server's own copy.
+    const xcb_pixmap_t backdrop = Scene.Sprite ? BackdropFor(Window, Gc, Area, Scene, picture) : 0;
+    const QRect pictureRect = picture ? QRect(Scene.PictureAt, Scene.Picture->size()) : QRect();
+    const QRect spriteRect = Scene.Sprite ? QRect(Scene.SpriteAt, Scene.Sprite->size()) : QRect();
+    const auto i16 = [](int v) { return static_cast<std::int16_t>(v); };
+    const auto u16 = [](int v) { return static_cast<std::uint16_t>(v); };
+    if (spriteGc) {
+        const std::int32_t origin[2] = {At.x() + Scene.SpriteAt.x(), At.y() + Scene.SpriteAt.y()};
+        xcb_change_gc(FConnection, spriteGc, XCB_GC_CLIP_ORIGIN_X | XCB_GC_CLIP_ORIGIN_Y, origin);
+    }
+    for (const QRect& r : Rects) {
+        // Where the picture is not, the colour alone is cheaper to draw than to copy.
+        if (backdrop && r.intersects(pictureRect))
+            xcb_copy_area(FConnection, backdrop, Window, Gc, i16(r.x()), i16(r.y()), i16(At.x() + r.x()), i16(At.y() + r.y()),
+                          u16(r.width()), u16(r.height()));
+        else
+            DrawBackdrop(Window, Gc, r, At, Scene, picture);
+        const QRect s = r & spriteRect;
+        if (spriteGc && !s.isEmpty())
+            xcb_copy_area(FConnection, sprite, Window, spriteGc, i16(s.x() - Scene.SpriteAt.x()), i16(s.y() - Scene.SpriteAt.y()),
+                          i16(At.x() + s.x()), i16(At.y() + s.y()), u16(s.width()), u16(s.height()));
+    }
+    FUnsent = true;
+    if (!FFlushWhenIdle)
+        Flush();
+    return true;
+}
+
 void Presenter::SendInRequests(xcb_window_t Window, xcb_gcontext_t Gc, const QImage& Image, const QRect& R)
 {
     // A tall rectangle goes in bands of rows: requests are limited in length,
@@ -334,6 +542,26 @@ bool PaintsAlone(const QWidget* W, const QRect& R)
 }
 
 }  // namespace
+
+bool ShowDirect(QWidget* W, const std::vector<QRect>& Rects, const DirectScene& Scene)
+{
+    Presenter* presenter = Presenter::Instance();
+    if (!presenter)
+        return false;
+    QWidget* Top = W->window();
+    QWindow* window = Top->windowHandle();
+    if (!window || !window->isExposed() || window->devicePixelRatio() != 1.0)
+        return false;
+    for (const QRect& r : Rects)
+        if (!W->rect().contains(r) || !PaintsAlone(W, r))
+            return false;
+    const auto id = static_cast<xcb_window_t>(Top->winId());
+    const xcb_gcontext_t gc = presenter->ContextFor(id, Top->size());
+    const QPoint at = W->mapTo(Top, QPoint(0, 0));
+    if (!gc || !presenter->Show(id, gc, at, W->size(), Rects, Scene))
+        return false;
+    return true;
+}
 
 bool PaintDirect(QWidget* W, const QRect& Rect, const std::function<void(QPainter&)>& PaintSelf)
 {

@@ -1,10 +1,14 @@
 #pragma once
 // Repainting a part of a window straight to the X server.
 
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+
 #include <functional>
+#include <vector>
 
 class QPainter;
-class QRect;
 class QWidget;
 
 // Paints Rect (in W's coordinates) of the widget W into its window's backing
@@ -19,3 +23,27 @@ bool PaintDirect(QWidget* W, const QRect& Rect, const std::function<void(QPainte
 // Returns once the window system shows everything painted directly so far,
 // for whoever reads the screen back through another route.
 void SyncDirectPaint();
+
+// A part of a window that the display can draw by itself: a backdrop of one
+// colour, a picture on it, and a sprite over both whose pixels of one colour
+// let what lies under them show; picture and sprite may be left out. The
+// pictures are RGB32; a key names each
+// one's contents, so that the display is sent a picture only once for as
+// long as it stays the same.
+struct DirectScene {
+    QRgb Color = 0;   // 0xRRGGBB
+    const QImage* Picture = nullptr;
+    qint64 PictureKey = 0;
+    QPoint PictureAt;
+    const QImage* Sprite = nullptr;
+    qint64 SpriteKey = 0;
+    QRgb Transparent = 0;   // 0xRRGGBB
+    QPoint SpriteAt;
+};
+
+// Has the display draw Scene in Rects (in W's coordinates, all within W)
+// from the pictures it keeps: moving the sprite sends a few small requests
+// and no pixels. False when the
+// window system or the window does not allow it, or something lies over W
+// there; the caller then paints.
+bool ShowDirect(QWidget* W, const std::vector<QRect>& Rects, const DirectScene& Scene);

@@ -284,7 +284,15 @@ void TAMBounceImage::RepaintStep()
     else
         rects = {was, now};
     rects.erase(std::remove_if(rects.begin(), rects.end(), [](const TRect& r) { return r.IsEmpty(); }), rects.end());
+    if (rects.empty())
+        return;
 
+    // Without a caption over it, the frame is the backdrop and the sprite:
+    // the display can draw those by itself from the pictures it keeps.
+    if (Caption().empty() && ShowScene(rects, Scene())) {
+        FComposed.Sprite = SpriteRect();
+        return;
+    }
     FStepRects = rects;
     FStepComposed = false;
     struct Done {
@@ -296,6 +304,22 @@ void TAMBounceImage::RepaintStep()
 }
 
 // ---------------------------------------------------------------- the paint
+
+// The frame without its caption, as Compose draws it.
+TSpriteScene TAMBounceImage::Scene() const
+{
+    TSpriteScene s;
+    s.Color = Color();
+    if (!FBitmap->Empty()) {
+        s.Picture = FBitmap.get();
+        if (FCenterBitmap)
+            s.PictureAt = TPoint{(Width() - FBitmap->Width()) / 2, (Height() - FBitmap->Height()) / 2};
+    }
+    s.Sprite = FBounceBitmap->Bitmap();
+    s.Transparent = FBounceBitmap->TransparentColor();
+    s.SpriteAt = TPoint{FBounceBitmap->Left(), FBounceBitmap->Top()};
+    return s;
+}
 
 void TAMBounceImage::Paint()
 {

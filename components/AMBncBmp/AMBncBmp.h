@@ -125,6 +125,7 @@ private:
 
     void CaptureScreen();
     TRect SpriteRect() const;
+    TSpriteScene Scene() const;
     bool NeedsFullPaint() const;
     void RepaintStep();
     void Compose(const std::vector<TRect>& Areas, TImageList& Images);

@@ -6,6 +6,8 @@
 
 namespace {
 constexpr std::size_t MaxTextLength = 255;
+// A text block larger than this is painted at every step instead of kept.
+constexpr long long MaxBlockPixels = 2'000'000;
 
 // Num / Den for Den > 0, rounded to the nearest integer, a half to the even one.
 __int128 RoundHalfEven(__int128 Num, __int128 Den)
@@ -154,6 +156,7 @@ void TRunString::Measure(TCanvas* ACanvas)
 
 void TRunString::FontChanged(TObject*)
 {
+    FBlock.reset();
     Measure(Canvas());
     FWholeInvalid = true;
     Invalidate();
@@ -185,7 +188,7 @@ void TRunString::TimerTick(TObject*)
         Repaint();
     } else {
         const TRect changed = IntersectRect(UnionRect(FShownText, TextRectAt(FCurrentStep)), ClientRect());
-        if (!changed.IsEmpty())
+        if (!changed.IsEmpty() && !ShowStep(changed))
             RepaintRect(changed);
     }
     if (OnStep)
@@ -196,6 +199,39 @@ void TRunString::TimerTick(TObject*)
     if (OnEnd)
         OnEnd(this);
     FCurrentStep = 0;
+}
+
+// Has the display show the step from the text block it keeps: the same
+// pixels as Paint draws there, without drawing the text again.
+bool TRunString::ShowStep(const TRect& Changed)
+{
+    if (Designing())
+        return false;
+    if (!FBlock) {
+        // Room around the block for glyphs that reach past their advance.
+        const int margin = FTextBlockHeight / 2 + 2;
+        const int w = FTextBlockWidth + 2 * margin;
+        const int h = FTextBlockHeight + 2 * margin;
+        if (w > 32767 || h > 32767 || static_cast<long long>(w) * h > MaxBlockPixels)
+            return false;
+        auto block = std::make_unique<TBitmap>(w, h, TBitmap::Uncleared);
+        TCanvas* c = block->Canvas();
+        c->Brush()->SetColor(FColor);
+        c->Brush()->SetStyle(bsSolid);
+        c->FillRect(Rect(0, 0, w, h));
+        DrawStyledText(c, margin, margin, FRText);
+        FBlock = std::move(block);
+        FBlockMargin = margin;
+    }
+    const TPoint at = RunTextOrigin(FDirection, FCurrentStep, FSteps, Width(), Height(), FTextBlockWidth, FTextBlockHeight, FCenterX, FCenterY);
+    TSpriteScene scene;
+    scene.Color = FColor;
+    scene.Picture = FBlock.get();
+    scene.PictureAt = TPoint{at.x - FBlockMargin, at.y - FBlockMargin};
+    if (!ShowScene({Changed}, scene))
+        return false;
+    FShownText = Bounds(at.x, at.y, FTextBlockWidth, FTextBlockHeight);
+    return true;
 }
 
 void TRunString::Paint()

@@ -81,6 +81,7 @@ protected:
 private:
     void Measure(TCanvas* ACanvas);
     TRect TextRectAt(int Step) const;
+    bool ShowStep(const TRect& Changed);
 
     TRLabelStyle FLabelStyle = rlNormal;
     TRDirection FDirection = rdRightToLeft;
@@ -101,6 +102,10 @@ private:
     // what it changes; the whole control after any change of look or size.
     TRect FShownText;
     bool FWholeInvalid = true;
+    // The text block drawn once on the label's colour, for the display to
+    // move by itself; made again after any change of look.
+    std::unique_ptr<TBitmap> FBlock;
+    int FBlockMargin = 0;
 };
 
 // The running label as forms hold it: every property in reach.

@@ -25,9 +25,11 @@ def parse_args():
 class Display:
     """An Xvfb of its own, found through -displayfd so parallel tests never meet."""
 
-    def __init__(self, width=1024, height=768, screens=None, xinerama=False):
+    def __init__(self, width=1024, height=768, screens=None, xinerama=False, backing_store=True):
         r, w = os.pipe()
         args = ["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-noreset"]
+        if not backing_store:   # what a window loses under another must be painted again
+            args.append("-bs")
         if xinerama:
             args.append("+xinerama")
         for i, (sw, sh) in enumerate(screens or [(width, height)]):

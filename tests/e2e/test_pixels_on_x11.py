@@ -11,7 +11,7 @@ FILTER = ":".join(["BounceRepaintTest.*", "BouncePaintTest.*", "RunLabelScreen.*
 
 
 def run_unit_tests(args, extra_env):
-    display = Display(1280, 1024)
+    display = Display(1280, 1024, backing_store=False)
     try:
         env = dict(os.environ, DISPLAY=display.name, QT_QPA_PLATFORM="xcb", **extra_env)
         env.pop("WAYLAND_DISPLAY", None)

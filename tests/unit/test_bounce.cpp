@@ -548,7 +548,7 @@ TEST(BounceRepaintTest, LongRunShowsExactlyTheFullFrameWhileRepaintingOnlyTheSpr
     };
 
     const long directBefore = DirectRepaintsSent();
-    int partial = 0, full = 0, split = 0, hidden = 0;
+    int partial = 0, full = 0, split = 0, hidden = 0, byDisplay = 0;
     for (int step = 0; step < 400; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
         const TRect was = spriteRect();
@@ -581,12 +581,17 @@ TEST(BounceRepaintTest, LongRunShowsExactlyTheFullFrameWhileRepaintingOnlyTheSpr
             expectFull = true;
         }
         img.asked.clear();
+        const long scenesBefore = DirectScenesShown();
         img.BounceTick();
         const TRect now = spriteRect();
 
         if (expectFull) {
             ++full;
             EXPECT_EQ(img.asked, std::vector<TRect>{img.ClientRect()});
+        } else if (DirectScenesShown() > scenesBefore) {
+            ++partial;
+            ++byDisplay;   // drawn by the display: no paint at all
+            EXPECT_TRUE(img.asked.empty());
         } else {
             ++partial;
             split += img.asked.size() == 2;
@@ -601,13 +606,31 @@ TEST(BounceRepaintTest, LongRunShowsExactlyTheFullFrameWhileRepaintingOnlyTheSpr
     EXPECT_GT(bounces, 20);
     EXPECT_GT(partial, 300);
     EXPECT_GE(full, 8);
-    EXPECT_GE(split, 1);
+    if (byDisplay == 0) {
+        EXPECT_GE(split, 1) << "a jump shows the two places apart";
+    }
     // Where the display takes pixels straight from the program (X11), every
     // step in sight went that way, and the checks above read what it shows.
     if (std::getenv("VELMORA_EXPECT_DIRECT_PAINT")) {
-        EXPECT_GE(DirectRepaintsSent() - directBefore, partial - hidden);
+        EXPECT_EQ(byDisplay, partial - hidden) << "the display draws every plain step in sight itself";
+        EXPECT_GE(DirectRepaintsSent() - directBefore, full);
     }
-    std::printf("[          ] %d full, %d partial (%d in two pieces, %d with the sprite out of sight)\n", full, partial, split, hidden);
+    std::printf("[          ] %d full, %d partial (%d drawn by the display, %d in two pieces, %d with the sprite out of sight)\n",
+                full, partial, byDisplay, split, hidden);
+
+    // Steps drawn while another window lay over the control: once it is
+    // gone, the screen shows the frame of now, not one from before.
+    TForm cover(nullptr);
+    cover.SetBorderStyle(bsNone);
+    cover.SetBounds(0, 0, host.form->Width(), host.form->Height());
+    cover.AfterConstruction();
+    cover.Show();
+    Pump(100);
+    for (int step = 0; step < 30; ++step)
+        img.BounceTick();
+    cover.Hide();
+    Pump(100);
+    EXPECT_EQ(Differences(*host.Shown(), Expected(img), img.Width(), img.Height()), "");
 }
 
 TEST(BounceRepaintTest, CaptionAndFontChangesShowAtOnceAndStepsKeepTheCaptionWhole)

@@ -257,7 +257,14 @@ TEST(RunLabelPass, FromStepZeroEventsComeInOrder)
     int stepAtEnd = -1;
     f.label->log = &log;
     f.label->OnBegin = [&](TObject* s) { log.push_back(s == f.label ? "begin" : "begin?"); };
-    f.label->OnStep = [&](TObject* s) { log.push_back(s == f.label ? "step" : "step?"); };
+    // A frame the display drew by itself counts as painted.
+    long scenes = DirectScenesShown();
+    f.label->OnStep = [&](TObject* s) {
+        if (DirectScenesShown() != scenes)
+            log.push_back("frame");
+        scenes = DirectScenesShown();
+        log.push_back(s == f.label ? "step" : "step?");
+    };
     f.label->OnEnd = [&](TObject* s) {
         log.push_back(s == f.label ? "end" : "end?");
         timerAtEnd = f.label->Timer()->Enabled();
@@ -613,7 +620,7 @@ TEST(RunLabelScreen, PartialStepsShowTheWholeFrame)
     label->StartAt(0);
     Pump(30);
     const TRDirection directions[] = {rdRightToLeft, rdLeftToRight, rdTopToBottom, rdBottomToTop, rdStatic};
-    const long directBefore = DirectRepaintsSent();
+    const long directBefore = DirectRepaintsSent() + DirectScenesShown();
     long directInView = 0;   // over the first steps, whose text is always in sight
     int checked = 0;
     for (int i = 0; i < 140; ++i) {
@@ -635,7 +642,7 @@ TEST(RunLabelScreen, PartialStepsShowTheWholeFrame)
         EXPECT_TRUE(same) << "step " << i;
         checked += same;
         if (i == 28)
-            directInView = DirectRepaintsSent() - directBefore;
+            directInView = DirectRepaintsSent() + DirectScenesShown() - directBefore;
     }
     EXPECT_EQ(checked, 140);
     if (std::getenv("VELMORA_EXPECT_DIRECT_PAINT")) {
