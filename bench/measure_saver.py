@@ -8,7 +8,8 @@ the same way in the same run.
 --toolkit-flush adds QZW with its repaints sent through the toolkit's own
 flush (VELMORA_TOOLKIT_FLUSH=1) rather than straight to the X server.
 
-Each subject gets its own Xvfb. Needs Xvfb; the peer (noseguy, from Debian's
+Each subject gets its own Xvfb; all of them run at once and are measured
+over the same seconds. Needs Xvfb; the peer (noseguy, from Debian's
 xscreensaver-data-extra) is installed when missing."""
 
 import argparse
@@ -23,13 +24,24 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from harness import Display  # noqa: E402
 
 PEER = "/usr/libexec/xscreensaver/noseguy"
-TICK = os.sysconf("SC_CLK_TCK")
 
 
 def cpu_seconds(pid):
+    """CPU time of every thread of pid, to the nanosecond where the kernel
+    keeps scheduler statistics, else in clock ticks."""
+    total, seen = 0, False
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+                seen = True
+        except (OSError, ValueError, IndexError):
+            pass
+    if seen:
+        return total / 1e9
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICK   # utime + stime
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")   # utime + stime
 
 
 def peak_rss_mb(pid):
@@ -40,30 +52,50 @@ def peak_rss_mb(pid):
     return 0.0
 
 
-def measure(argv, size, seconds, warmup=2.0, extra_env=None):
-    w, h = size
-    display = Display(w, h)
-    root = tempfile.mkdtemp(prefix="velmora-bench-")
-    env = {"PATH": os.environ.get("PATH", ""), "HOME": root, "XDG_CONFIG_HOME": os.path.join(root, ".config"),
-           "XDG_RUNTIME_DIR": root, "DISPLAY": display.name, "QT_QPA_PLATFORM": "xcb", "LANG": "C.UTF-8",
-           **(extra_env or {})}
-    subprocess.run(["xdotool", "mousemove", str(w // 2), str(h // 2)], env=env, check=False)
-    proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+class Subject:
+    """A program on an Xvfb of its own."""
+
+    def __init__(self, argv, size, extra_env=None):
+        w, h = size
+        self.display = Display(w, h)
+        self.root = tempfile.mkdtemp(prefix="velmora-bench-")
+        env = {"PATH": os.environ.get("PATH", ""), "HOME": self.root, "XDG_CONFIG_HOME": os.path.join(self.root, ".config"),
+               "XDG_RUNTIME_DIR": self.root, "DISPLAY": self.display.name, "QT_QPA_PLATFORM": "xcb", "LANG": "C.UTF-8",
+               **(extra_env or {})}
+        subprocess.run(["xdotool", "mousemove", str(w // 2), str(h // 2)], env=env, check=False)
+        self.argv = argv
+        self.proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def sample(self):
+        if self.proc.poll() is not None:
+            raise RuntimeError(f"{self.argv[0]} ended early with {self.proc.returncode}")
+        return cpu_seconds(self.proc.pid), cpu_seconds(self.display.proc.pid)
+
+    def close(self):
+        self.proc.kill()
+        self.proc.wait()
+        self.display.close()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def measure(subjects, size, seconds, warmup=2.5):
+    """All subjects run at once and are measured over the same seconds, so
+    that a machine that is slower for a while is slower for all of them."""
+    running = []
     try:
+        for argv, extra_env in subjects:
+            running.append(Subject(argv, size, extra_env))
         time.sleep(warmup)
-        if proc.poll() is not None:
-            raise RuntimeError(f"{argv[0]} ended early with {proc.returncode}")
-        p0, x0, t0 = cpu_seconds(proc.pid), cpu_seconds(display.proc.pid), time.time()
+        before = [s.sample() for s in running]
+        t0 = time.time()
         time.sleep(seconds)
-        p1, x1, t1 = cpu_seconds(proc.pid), cpu_seconds(display.proc.pid), time.time()
-        rss = peak_rss_mb(proc.pid)
+        after = [s.sample() for s in running]
+        wall = time.time() - t0
+        return [{"program": 100 * (p1 - p0) / wall, "xserver": 100 * (x1 - x0) / wall, "rss": peak_rss_mb(s.proc.pid)}
+                for s, (p0, x0), (p1, x1) in zip(running, before, after)]
     finally:
-        proc.kill()
-        proc.wait()
-        display.close()
-        shutil.rmtree(root, ignore_errors=True)
-    wall = t1 - t0
-    return {"program": 100 * (p1 - p0) / wall, "xserver": 100 * (x1 - x0) / wall, "rss": rss}
+        for s in running:
+            s.close()
 
 
 def ensure_peer():
@@ -93,9 +125,9 @@ def main():
             subjects.append(("QZW toolkit", [a.qzw, "/S"], {"VELMORA_TOOLKIT_FLUSH": "1"}))
         if have_peer:
             subjects.append(("noseguy", [PEER, "-root"], None))
+        measured = measure([(argv, env) for _, argv, env in subjects], size, a.seconds)
         results = {}
-        for name, argv, extra_env in subjects:
-            r = measure(argv, size, a.seconds, extra_env=extra_env)
+        for (name, _, _), r in zip(subjects, measured):
             results[name] = r
             print(f"{run:>3} {name:<11} {r['program']:>7.2f}% {r['xserver']:>8.2f}% "
                   f"{r['program'] + r['xserver']:>6.2f}% {r['rss']:>7.1f} MB", flush=True)

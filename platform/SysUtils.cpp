@@ -69,14 +69,21 @@ std::string UpperCase(const std::string& S)
 }
 
 namespace {
-// The locale's long time format without its time zone.
+// The locale's long time format without its time zone; worked out again
+// only when the locale's format changes, as a clock asks every second.
 QString LongTimeFormat()
 {
-    QString f = QLocale::system().timeFormat(QLocale::LongFormat);
+    static QString from, to;
+    const QString f0 = QLocale::system().timeFormat(QLocale::LongFormat);
+    if (f0 == from && !to.isEmpty())
+        return to;
+    QString f = f0;
     f.remove(QRegularExpression(QStringLiteral("\\s*\\(?t+\\)?")));
     f = f.trimmed();
     if (!f.contains(QLatin1Char('s')))
         f = f.contains(QLatin1String("AP"), Qt::CaseInsensitive) ? QStringLiteral("h:mm:ss AP") : QStringLiteral("HH:mm:ss");
+    from = f0;
+    to = f;
     return f;
 }
 }  // namespace
