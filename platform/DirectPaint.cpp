@@ -97,6 +97,10 @@ private:
     xcb_pixmap_t PictureFor(xcb_window_t Window, xcb_gcontext_t Gc, const QImage& Image, qint64 Key);
     xcb_gcontext_t SpriteContextFor(xcb_window_t Window, const QImage& Sprite, qint64 Key, QRgb Transparent);
     xcb_pixmap_t BackdropFor(xcb_window_t Window, xcb_gcontext_t Gc, QSize Area, const DirectScene& Scene, xcb_pixmap_t Picture);
+    // Colour over R but for Hole, with R's top-left corner drawn at At + R's.
+    void FillAround(xcb_drawable_t To, xcb_gcontext_t Gc, const QRect& R, const QRect& Hole, QPoint At, QRgb Color);
+    xcb_pixmap_t SpriteOnColorFor(xcb_window_t Window, xcb_gcontext_t Gc, const DirectScene& Scene, xcb_pixmap_t Sprite,
+                                  xcb_gcontext_t SpriteGc);
     // The colour and the picture of Scene in R, drawn with R's top-left corner at At + R's.
     void DrawBackdrop(xcb_drawable_t To, xcb_gcontext_t Gc, const QRect& R, QPoint At, const DirectScene& Scene, xcb_pixmap_t Picture);
 
@@ -142,6 +146,15 @@ private:
         xcb_pixmap_t Pixmap = 0;
     };
     Backdrop FBackdrop;
+    // The sprite drawn once on the backdrop's colour.
+    struct OnColor {
+        qint64 SpriteKey = 0;
+        QRgb Transparent = 0;
+        QRgb Color = 0;
+        QSize Size;
+        xcb_pixmap_t Pixmap = 0;
+    };
+    OnColor FOnColor;
     static constexpr long long MaxBackdropPixels = 3840LL * 2160;
     Target FTargets[4];
     std::size_t FNextTarget = 0;
@@ -430,13 +443,11 @@ xcb_pixmap_t Presenter::BackdropFor(xcb_window_t Window, xcb_gcontext_t Gc, QSiz
     return pixmap;
 }
 
-void Presenter::DrawBackdrop(xcb_drawable_t To, xcb_gcontext_t Gc, const QRect& R, QPoint At, const DirectScene& Scene, xcb_pixmap_t Picture)
+void Presenter::FillAround(xcb_drawable_t To, xcb_gcontext_t Gc, const QRect& R, const QRect& Hole, QPoint At, QRgb Color)
 {
     const auto i16 = [](int v) { return static_cast<std::int16_t>(v); };
     const auto u16 = [](int v) { return static_cast<std::uint16_t>(v); };
-    // The colour only around the picture, so no pixel is drawn twice and a
-    // picture moving over the colour never blinks.
-    const QRect p = Picture ? R & QRect(Scene.PictureAt, Scene.Picture->size()) : QRect();
+    const QRect p = R & Hole;
     std::vector<xcb_rectangle_t> fills;
     const auto fill = [&](int x, int y, int w, int h) {
         if (w > 0 && h > 0)
@@ -445,19 +456,57 @@ void Presenter::DrawBackdrop(xcb_drawable_t To, xcb_gcontext_t Gc, const QRect& 
     if (p.isEmpty()) {
         fill(R.x(), R.y(), R.width(), R.height());
     } else {
-        fill(R.x(), R.y(), R.width(), p.y() - R.y());                                  // above
-        fill(R.x(), p.bottom() + 1, R.width(), R.bottom() - p.bottom());              // below
-        fill(R.x(), p.y(), p.x() - R.x(), p.height());                                // left
-        fill(p.right() + 1, p.y(), R.right() - p.right(), p.height());                // right
+        fill(R.x(), R.y(), R.width(), p.y() - R.y());                       // above
+        fill(R.x(), p.bottom() + 1, R.width(), R.bottom() - p.bottom());   // below
+        fill(R.x(), p.y(), p.x() - R.x(), p.height());                     // left
+        fill(p.right() + 1, p.y(), R.right() - p.right(), p.height());     // right
     }
-    if (!fills.empty()) {
-        const std::uint32_t color = Scene.Color & 0xFFFFFFu;
-        xcb_change_gc(FConnection, Gc, XCB_GC_FOREGROUND, &color);
-        xcb_poly_fill_rectangle(FConnection, To, Gc, static_cast<std::uint32_t>(fills.size()), fills.data());
-    }
+    if (fills.empty())
+        return;
+    const std::uint32_t color = Color & 0xFFFFFFu;
+    xcb_change_gc(FConnection, Gc, XCB_GC_FOREGROUND, &color);
+    xcb_poly_fill_rectangle(FConnection, To, Gc, static_cast<std::uint32_t>(fills.size()), fills.data());
+}
+
+void Presenter::DrawBackdrop(xcb_drawable_t To, xcb_gcontext_t Gc, const QRect& R, QPoint At, const DirectScene& Scene, xcb_pixmap_t Picture)
+{
+    const auto i16 = [](int v) { return static_cast<std::int16_t>(v); };
+    const auto u16 = [](int v) { return static_cast<std::uint16_t>(v); };
+    // The colour only around the picture, so no pixel is drawn twice and a
+    // picture moving over the colour never blinks.
+    const QRect p = Picture ? R & QRect(Scene.PictureAt, Scene.Picture->size()) : QRect();
+    FillAround(To, Gc, R, p, At, Scene.Color);
     if (!p.isEmpty())
         xcb_copy_area(FConnection, Picture, To, Gc, i16(p.x() - Scene.PictureAt.x()), i16(p.y() - Scene.PictureAt.y()),
                       i16(At.x() + p.x()), i16(At.y() + p.y()), u16(p.width()), u16(p.height()));
+}
+
+xcb_pixmap_t Presenter::SpriteOnColorFor(xcb_window_t Window, xcb_gcontext_t Gc, const DirectScene& Scene, xcb_pixmap_t Sprite,
+                                         xcb_gcontext_t SpriteGc)
+{
+    const QRgb color = Scene.Color & 0xFFFFFFu;
+    if (FOnColor.Pixmap && FOnColor.SpriteKey == Scene.SpriteKey && FOnColor.Transparent == Scene.Transparent
+        && FOnColor.Color == color && FOnColor.Size == Scene.Sprite->size())
+        return FOnColor.Pixmap;
+    if (FOnColor.Pixmap)
+        xcb_free_pixmap(FConnection, FOnColor.Pixmap);
+    FOnColor = OnColor{};
+    const QSize size = Scene.Sprite->size();
+    const xcb_pixmap_t pixmap = xcb_generate_id(FConnection);
+    xcb_generic_error_t* error = xcb_request_check(
+        FConnection, xcb_create_pixmap_checked(FConnection, 24, pixmap, Window, static_cast<std::uint16_t>(size.width()),
+                                               static_cast<std::uint16_t>(size.height())));
+    if (error) {
+        std::free(error);
+        return 0;
+    }
+    FillAround(pixmap, Gc, QRect(QPoint(0, 0), size), QRect(), QPoint(0, 0), color);
+    const std::int32_t origin[2] = {0, 0};
+    xcb_change_gc(FConnection, SpriteGc, XCB_GC_CLIP_ORIGIN_X | XCB_GC_CLIP_ORIGIN_Y, origin);
+    xcb_copy_area(FConnection, Sprite, pixmap, SpriteGc, 0, 0, 0, 0, static_cast<std::uint16_t>(size.width()),
+                  static_cast<std::uint16_t>(size.height()));
+    FOnColor = OnColor{Scene.SpriteKey, Scene.Transparent, color, size, pixmap};
+    return pixmap;
 }
 
 bool Presenter::Show(xcb_window_t Window, xcb_gcontext_t Gc, QPoint At, QSize Area, const std::vector<QRect>& Rects,
@@ -477,18 +526,29 @@ bool Presenter::Show(xcb_window_t Window, xcb_gcontext_t Gc, QPoint At, QSize Ar
     const QRect spriteRect = Scene.Sprite ? QRect(Scene.SpriteAt, Scene.Sprite->size()) : QRect();
     const auto i16 = [](int v) { return static_cast<std::int16_t>(v); };
     const auto u16 = [](int v) { return static_cast<std::uint16_t>(v); };
-    if (spriteGc) {
-        const std::int32_t origin[2] = {At.x() + Scene.SpriteAt.x(), At.y() + Scene.SpriteAt.y()};
-        xcb_change_gc(FConnection, spriteGc, XCB_GC_CLIP_ORIGIN_X | XCB_GC_CLIP_ORIGIN_Y, origin);
-    }
     for (const QRect& r : Rects) {
+        const QRect s = r & spriteRect;
+        // Away from the picture, the sprite on the plain colour is one
+        // picture of its own: one copy and the colour around it.
+        if (spriteGc && !r.intersects(pictureRect)) {
+            if (const xcb_pixmap_t onColor = SpriteOnColorFor(Window, Gc, Scene, sprite, spriteGc)) {
+                FillAround(Window, Gc, r, s, At, Scene.Color);
+                if (!s.isEmpty())
+                    xcb_copy_area(FConnection, onColor, Window, Gc, i16(s.x() - Scene.SpriteAt.x()), i16(s.y() - Scene.SpriteAt.y()),
+                                  i16(At.x() + s.x()), i16(At.y() + s.y()), u16(s.width()), u16(s.height()));
+                continue;
+            }
+        }
+        if (spriteGc) {
+            const std::int32_t origin[2] = {At.x() + Scene.SpriteAt.x(), At.y() + Scene.SpriteAt.y()};
+            xcb_change_gc(FConnection, spriteGc, XCB_GC_CLIP_ORIGIN_X | XCB_GC_CLIP_ORIGIN_Y, origin);
+        }
         // Where the picture is not, the colour alone is cheaper to draw than to copy.
         if (backdrop && r.intersects(pictureRect))
             xcb_copy_area(FConnection, backdrop, Window, Gc, i16(r.x()), i16(r.y()), i16(At.x() + r.x()), i16(At.y() + r.y()),
                           u16(r.width()), u16(r.height()));
         else
             DrawBackdrop(Window, Gc, r, At, Scene, picture);
-        const QRect s = r & spriteRect;
         if (spriteGc && !s.isEmpty())
             xcb_copy_area(FConnection, sprite, Window, spriteGc, i16(s.x() - Scene.SpriteAt.x()), i16(s.y() - Scene.SpriteAt.y()),
                           i16(At.x() + s.x()), i16(At.y() + s.y()), u16(s.width()), u16(s.height()));
