@@ -519,9 +519,8 @@ bool Presenter::Show(xcb_window_t Window, xcb_gcontext_t Gc, QPoint At, QSize Ar
     const xcb_gcontext_t spriteGc = sprite ? SpriteContextFor(Window, *Scene.Sprite, Scene.SpriteKey, Scene.Transparent) : 0;
     if ((withPicture && !picture) || (Scene.Sprite && !spriteGc))
         return false;
-    // A sprite is drawn over the backdrop, so under it the backdrop comes
-    // in one piece from the server's own copy.
-    const xcb_pixmap_t backdrop = Scene.Sprite ? BackdropFor(Window, Gc, Area, Scene, picture) : 0;
+    xcb_pixmap_t backdrop = 0;
+    bool backdropAsked = false;
     const QRect pictureRect = picture ? QRect(Scene.PictureAt, Scene.Picture->size()) : QRect();
     const QRect spriteRect = Scene.Sprite ? QRect(Scene.SpriteAt, Scene.Sprite->size()) : QRect();
     const auto i16 = [](int v) { return static_cast<std::int16_t>(v); };
@@ -543,8 +542,14 @@ bool Presenter::Show(xcb_window_t Window, xcb_gcontext_t Gc, QPoint At, QSize Ar
             const std::int32_t origin[2] = {At.x() + Scene.SpriteAt.x(), At.y() + Scene.SpriteAt.y()};
             xcb_change_gc(FConnection, spriteGc, XCB_GC_CLIP_ORIGIN_X | XCB_GC_CLIP_ORIGIN_Y, origin);
         }
-        // Where the picture is not, the colour alone is cheaper to draw than to copy.
-        if (backdrop && r.intersects(pictureRect))
+        // Under a small sprite's step over the picture, the backdrop comes
+        // in one copy; a large part is drawn in one pass rather than two.
+        const bool small = static_cast<long long>(r.width()) * r.height() * 4 <= static_cast<long long>(Area.width()) * Area.height();
+        if (spriteGc && small && r.intersects(pictureRect) && !backdropAsked) {
+            backdrop = BackdropFor(Window, Gc, Area, Scene, picture);
+            backdropAsked = true;
+        }
+        if (backdrop && small && r.intersects(pictureRect))
             xcb_copy_area(FConnection, backdrop, Window, Gc, i16(r.x()), i16(r.y()), i16(At.x() + r.x()), i16(At.y() + r.y()),
                           u16(r.width()), u16(r.height()));
         else

@@ -271,6 +271,13 @@ void TAMBounceImage::RepaintStep()
     if (FBounceBitmap->Bitmap()->Empty())
         return;   // the paint would draw nothing
     if (NeedsFullPaint()) {
+        // Another background or colour: the display draws the whole frame
+        // from what it keeps, unless a caption goes over it.
+        if (Caption().empty() && ShowScene({ClientRect()}, Scene())) {
+            RememberComposed();
+            FComposed.Valid = true;
+            return;
+        }
         Repaint();
         return;
     }
@@ -346,6 +353,15 @@ void TAMBounceImage::Paint()
     FStepComposed = !FStepRects.empty();
     Canvas()->CopyRect(asked, FBuffer->Canvas(), asked);
 
+    RememberComposed();
+    // After a change shown on part of the control only, the rest of the
+    // screen still shows the old frame: the next step must show it all.
+    FComposed.Valid = stepOnly || !changed || asked == R;
+}
+
+// What the screen now shows, for the next step to compare with.
+void TAMBounceImage::RememberComposed()
+{
     FComposed.Width = Width();
     FComposed.Height = Height();
     FComposed.Background = FBitmap->ContentKey();
@@ -356,9 +372,6 @@ void TAMBounceImage::Paint()
         FComposed.Font.Assign(Font());
     FComposed.Caption = Caption();
     FComposed.Sprite = SpriteRect();
-    // After a change shown on part of the control only, the rest of the
-    // screen still shows the old frame: the next step must show it all.
-    FComposed.Valid = stepOnly || !changed || asked == R;
 }
 
 void TAMBounceImage::Compose(const std::vector<TRect>& Areas, TImageList& Images)

@@ -127,6 +127,7 @@ private:
     TRect SpriteRect() const;
     TSpriteScene Scene() const;
     bool NeedsFullPaint() const;
+    void RememberComposed();
     void RepaintStep();
     void Compose(const std::vector<TRect>& Areas, TImageList& Images);
 

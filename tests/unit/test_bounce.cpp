@@ -547,7 +547,6 @@ TEST(BounceRepaintTest, LongRunShowsExactlyTheFullFrameWhileRepaintingOnlyTheSpr
         return IntersectRect(Bounds(img.BounceBitmap()->Left(), img.BounceBitmap()->Top(), 45, 52), img.ClientRect());
     };
 
-    const long directBefore = DirectRepaintsSent();
     int partial = 0, full = 0, split = 0, hidden = 0, byDisplay = 0;
     for (int step = 0; step < 400; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
@@ -587,7 +586,12 @@ TEST(BounceRepaintTest, LongRunShowsExactlyTheFullFrameWhileRepaintingOnlyTheSpr
 
         if (expectFull) {
             ++full;
-            EXPECT_EQ(img.asked, std::vector<TRect>{img.ClientRect()});
+            if (DirectScenesShown() > scenesBefore) {
+                ++byDisplay;   // the whole frame, drawn by the display
+                EXPECT_TRUE(img.asked.empty());
+            } else {
+                EXPECT_EQ(img.asked, std::vector<TRect>{img.ClientRect()});
+            }
         } else if (DirectScenesShown() > scenesBefore) {
             ++partial;
             ++byDisplay;   // drawn by the display: no paint at all
@@ -612,8 +616,7 @@ TEST(BounceRepaintTest, LongRunShowsExactlyTheFullFrameWhileRepaintingOnlyTheSpr
     // Where the display takes pixels straight from the program (X11), every
     // step in sight went that way, and the checks above read what it shows.
     if (std::getenv("VELMORA_EXPECT_DIRECT_PAINT")) {
-        EXPECT_EQ(byDisplay, partial - hidden) << "the display draws every plain step in sight itself";
-        EXPECT_GE(DirectRepaintsSent() - directBefore, full);
+        EXPECT_EQ(byDisplay, full + partial - hidden) << "the display draws every step in sight itself";
     }
     std::printf("[          ] %d full, %d partial (%d drawn by the display, %d in two pieces, %d with the sprite out of sight)\n",
                 full, partial, byDisplay, split, hidden);
