@@ -72,10 +72,9 @@ public:
     // this pass of the event loop, in one write, when it is about to wait.
     void Send(xcb_window_t Window, xcb_gcontext_t Gc, const QImage& Image, const QRect& R);
     // Draws Scene in Rects of the window (Rects and the scene's places in
-    // the coordinates of a part of size Area whose top-left corner lies at At); false
+    // the coordinates of a part whose top-left corner lies at At); false
     // when a picture cannot be kept on the server's side.
-    bool Show(xcb_window_t Window, xcb_gcontext_t Gc, QPoint At, QSize Area, const std::vector<QRect>& Rects,
-              const DirectScene& Scene);
+    bool Show(xcb_window_t Window, xcb_gcontext_t Gc, QPoint At, const std::vector<QRect>& Rects, const DirectScene& Scene);
 
 private:
     struct Segment {
@@ -96,7 +95,6 @@ private:
     void SendInRequests(xcb_window_t Window, xcb_gcontext_t Gc, const QImage& Image, const QRect& R);
     xcb_pixmap_t PictureFor(xcb_window_t Window, xcb_gcontext_t Gc, const QImage& Image, qint64 Key);
     xcb_gcontext_t SpriteContextFor(xcb_window_t Window, const QImage& Sprite, qint64 Key, QRgb Transparent);
-    xcb_pixmap_t BackdropFor(xcb_window_t Window, xcb_gcontext_t Gc, QSize Area, const DirectScene& Scene, xcb_pixmap_t Picture);
     // Colour over R but for Hole, with R's top-left corner drawn at At + R's.
     void FillAround(xcb_drawable_t To, xcb_gcontext_t Gc, const QRect& R, const QRect& Hole, QPoint At, QRgb Color);
     xcb_pixmap_t SpriteOnColorFor(xcb_window_t Window, xcb_gcontext_t Gc, const DirectScene& Scene, xcb_pixmap_t Sprite,
@@ -136,16 +134,6 @@ private:
     xcb_gcontext_t FSpriteGc = 0;
     qint64 FSpriteKey = 0;
     QRgb FSpriteTransparent = 0;
-    // The colour and the picture over the whole part, put together once,
-    // so that a step copies the place the sprite left in one piece.
-    struct Backdrop {
-        QSize Area;
-        QRgb Color = 0;
-        qint64 PictureKey = 0;
-        QPoint PictureAt;
-        xcb_pixmap_t Pixmap = 0;
-    };
-    Backdrop FBackdrop;
     // The sprite drawn once on the backdrop's colour.
     struct OnColor {
         qint64 SpriteKey = 0;
@@ -155,7 +143,6 @@ private:
         xcb_pixmap_t Pixmap = 0;
     };
     OnColor FOnColor;
-    static constexpr long long MaxBackdropPixels = 3840LL * 2160;
     Target FTargets[4];
     std::size_t FNextTarget = 0;
     std::vector<std::uint8_t> FRows;
@@ -416,33 +403,6 @@ xcb_gcontext_t Presenter::SpriteContextFor(xcb_window_t Window, const QImage& Sp
     return FSpriteGc;
 }
 
-xcb_pixmap_t Presenter::BackdropFor(xcb_window_t Window, xcb_gcontext_t Gc, QSize Area, const DirectScene& Scene, xcb_pixmap_t Picture)
-{
-    const Backdrop want{Area, Scene.Color, Picture ? Scene.PictureKey : 0, Picture ? Scene.PictureAt : QPoint(), 0};
-    if (FBackdrop.Pixmap && FBackdrop.Area == want.Area && FBackdrop.Color == want.Color && FBackdrop.PictureKey == want.PictureKey
-        && FBackdrop.PictureAt == want.PictureAt)
-        return FBackdrop.Pixmap;
-    if (FBackdrop.Pixmap)
-        xcb_free_pixmap(FConnection, FBackdrop.Pixmap);
-    FBackdrop = Backdrop{};
-    // A whole screen of a few million pixels at most; beyond that every
-    // step draws the colour and the picture again instead.
-    if (Area.isEmpty() || static_cast<long long>(Area.width()) * Area.height() > MaxBackdropPixels)
-        return 0;
-    const xcb_pixmap_t pixmap = xcb_generate_id(FConnection);
-    xcb_generic_error_t* error = xcb_request_check(
-        FConnection, xcb_create_pixmap_checked(FConnection, 24, pixmap, Window, static_cast<std::uint16_t>(Area.width()),
-                                               static_cast<std::uint16_t>(Area.height())));
-    if (error) {
-        std::free(error);
-        return 0;
-    }
-    DrawBackdrop(pixmap, Gc, QRect(QPoint(0, 0), Area), QPoint(0, 0), Scene, Picture);
-    FBackdrop = want;
-    FBackdrop.Pixmap = pixmap;
-    return pixmap;
-}
-
 void Presenter::FillAround(xcb_drawable_t To, xcb_gcontext_t Gc, const QRect& R, const QRect& Hole, QPoint At, QRgb Color)
 {
     const auto i16 = [](int v) { return static_cast<std::int16_t>(v); };
@@ -509,8 +469,7 @@ xcb_pixmap_t Presenter::SpriteOnColorFor(xcb_window_t Window, xcb_gcontext_t Gc,
     return pixmap;
 }
 
-bool Presenter::Show(xcb_window_t Window, xcb_gcontext_t Gc, QPoint At, QSize Area, const std::vector<QRect>& Rects,
-                     const DirectScene& Scene)
+bool Presenter::Show(xcb_window_t Window, xcb_gcontext_t Gc, QPoint At, const std::vector<QRect>& Rects, const DirectScene& Scene)
 {
     const bool withPicture = Scene.Picture && !Scene.Picture->isNull();
     const xcb_pixmap_t picture = withPicture ? PictureFor(Window, Gc, *Scene.Picture, Scene.PictureKey) : 0;
@@ -519,8 +478,6 @@ bool Presenter::Show(xcb_window_t Window, xcb_gcontext_t Gc, QPoint At, QSize Ar
     const xcb_gcontext_t spriteGc = sprite ? SpriteContextFor(Window, *Scene.Sprite, Scene.SpriteKey, Scene.Transparent) : 0;
     if ((withPicture && !picture) || (Scene.Sprite && !spriteGc))
         return false;
-    xcb_pixmap_t backdrop = 0;
-    bool backdropAsked = false;
     const QRect pictureRect = picture ? QRect(Scene.PictureAt, Scene.Picture->size()) : QRect();
     const QRect spriteRect = Scene.Sprite ? QRect(Scene.SpriteAt, Scene.Sprite->size()) : QRect();
     const auto i16 = [](int v) { return static_cast<std::int16_t>(v); };
@@ -542,18 +499,7 @@ bool Presenter::Show(xcb_window_t Window, xcb_gcontext_t Gc, QPoint At, QSize Ar
             const std::int32_t origin[2] = {At.x() + Scene.SpriteAt.x(), At.y() + Scene.SpriteAt.y()};
             xcb_change_gc(FConnection, spriteGc, XCB_GC_CLIP_ORIGIN_X | XCB_GC_CLIP_ORIGIN_Y, origin);
         }
-        // Under a small sprite's step over the picture, the backdrop comes
-        // in one copy; a large part is drawn in one pass rather than two.
-        const bool small = static_cast<long long>(r.width()) * r.height() * 4 <= static_cast<long long>(Area.width()) * Area.height();
-        if (spriteGc && small && r.intersects(pictureRect) && !backdropAsked) {
-            backdrop = BackdropFor(Window, Gc, Area, Scene, picture);
-            backdropAsked = true;
-        }
-        if (backdrop && small && r.intersects(pictureRect))
-            xcb_copy_area(FConnection, backdrop, Window, Gc, i16(r.x()), i16(r.y()), i16(At.x() + r.x()), i16(At.y() + r.y()),
-                          u16(r.width()), u16(r.height()));
-        else
-            DrawBackdrop(Window, Gc, r, At, Scene, picture);
+        DrawBackdrop(Window, Gc, r, At, Scene, picture);
         if (spriteGc && !s.isEmpty())
             xcb_copy_area(FConnection, sprite, Window, spriteGc, i16(s.x() - Scene.SpriteAt.x()), i16(s.y() - Scene.SpriteAt.y()),
                           i16(At.x() + s.x()), i16(At.y() + s.y()), u16(s.width()), u16(s.height()));
@@ -623,7 +569,7 @@ bool ShowDirect(QWidget* W, const std::vector<QRect>& Rects, const DirectScene& 
     const auto id = static_cast<xcb_window_t>(Top->winId());
     const xcb_gcontext_t gc = presenter->ContextFor(id, Top->size());
     const QPoint at = W->mapTo(Top, QPoint(0, 0));
-    if (!gc || !presenter->Show(id, gc, at, W->size(), Rects, Scene))
+    if (!gc || !presenter->Show(id, gc, at, Rects, Scene))
         return false;
     return true;
 }
