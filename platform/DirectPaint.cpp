@@ -134,7 +134,9 @@ private:
     xcb_gcontext_t FSpriteGc = 0;
     qint64 FSpriteKey = 0;
     QRgb FSpriteTransparent = 0;
-    // The sprite drawn once on the backdrop's colour.
+    // The sprite drawn once on the backdrop's colour, with the colour
+    // around it as far as a step of the sprite goes.
+    static constexpr int OnColorMargin = 32;
     struct OnColor {
         qint64 SpriteKey = 0;
         QRgb Transparent = 0;
@@ -452,18 +454,21 @@ xcb_pixmap_t Presenter::SpriteOnColorFor(xcb_window_t Window, xcb_gcontext_t Gc,
         xcb_free_pixmap(FConnection, FOnColor.Pixmap);
     FOnColor = OnColor{};
     const QSize size = Scene.Sprite->size();
+    const QSize padded = size + QSize(2 * OnColorMargin, 2 * OnColorMargin);
+    if (padded.width() > 32767 || padded.height() > 32767)
+        return 0;
     const xcb_pixmap_t pixmap = xcb_generate_id(FConnection);
     xcb_generic_error_t* error = xcb_request_check(
-        FConnection, xcb_create_pixmap_checked(FConnection, 24, pixmap, Window, static_cast<std::uint16_t>(size.width()),
-                                               static_cast<std::uint16_t>(size.height())));
+        FConnection, xcb_create_pixmap_checked(FConnection, 24, pixmap, Window, static_cast<std::uint16_t>(padded.width()),
+                                               static_cast<std::uint16_t>(padded.height())));
     if (error) {
         std::free(error);
         return 0;
     }
-    FillAround(pixmap, Gc, QRect(QPoint(0, 0), size), QRect(), QPoint(0, 0), color);
-    const std::int32_t origin[2] = {0, 0};
+    FillAround(pixmap, Gc, QRect(QPoint(0, 0), padded), QRect(), QPoint(0, 0), color);
+    const std::int32_t origin[2] = {OnColorMargin, OnColorMargin};
     xcb_change_gc(FConnection, SpriteGc, XCB_GC_CLIP_ORIGIN_X | XCB_GC_CLIP_ORIGIN_Y, origin);
-    xcb_copy_area(FConnection, Sprite, pixmap, SpriteGc, 0, 0, 0, 0, static_cast<std::uint16_t>(size.width()),
+    xcb_copy_area(FConnection, Sprite, pixmap, SpriteGc, 0, 0, OnColorMargin, OnColorMargin, static_cast<std::uint16_t>(size.width()),
                   static_cast<std::uint16_t>(size.height()));
     FOnColor = OnColor{Scene.SpriteKey, Scene.Transparent, color, size, pixmap};
     return pixmap;
@@ -486,12 +491,17 @@ bool Presenter::Show(xcb_window_t Window, xcb_gcontext_t Gc, QPoint At, const st
         const QRect s = r & spriteRect;
         // Away from the picture, the sprite on the plain colour is one
         // picture of its own: one copy and the colour around it.
+        // The colour goes OnColorMargin pixels around it, so a step of up to
+        // that many is one copy, each row of the screen written once.
         if (spriteGc && !r.intersects(pictureRect)) {
             if (const xcb_pixmap_t onColor = SpriteOnColorFor(Window, Gc, Scene, sprite, spriteGc)) {
-                FillAround(Window, Gc, r, s, At, Scene.Color);
-                if (!s.isEmpty())
-                    xcb_copy_area(FConnection, onColor, Window, Gc, i16(s.x() - Scene.SpriteAt.x()), i16(s.y() - Scene.SpriteAt.y()),
-                                  i16(At.x() + s.x()), i16(At.y() + s.y()), u16(s.width()), u16(s.height()));
+                const QRect padded = spriteRect.adjusted(-OnColorMargin, -OnColorMargin, OnColorMargin, OnColorMargin);
+                const QRect c = padded.contains(r) ? r : s;
+                if (c != r)
+                    FillAround(Window, Gc, r, s, At, Scene.Color);
+                if (!c.isEmpty())
+                    xcb_copy_area(FConnection, onColor, Window, Gc, i16(c.x() - padded.x()), i16(c.y() - padded.y()),
+                                  i16(At.x() + c.x()), i16(At.y() + c.y()), u16(c.width()), u16(c.height()));
                 continue;
             }
         }

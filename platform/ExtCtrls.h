@@ -6,8 +6,10 @@
 
 #include "Classes.h"
 
-// No timer ticks more often than this: the old desktop's clock tick, which
-// sets the pace that a 1 ms interval was designed for.
+// A timer asked to tick more often ticks about this often: the old desktop's
+// clock tick, which sets the pace that a 1 ms interval was designed for. Such
+// a timer may tick a little sooner to share the beats of another timer (see
+// Timer.cpp), but never more often than nine tenths of this.
 constexpr int MinTimerPeriodMs = 55;
 
 class TTimerImpl;

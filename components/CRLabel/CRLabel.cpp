@@ -207,27 +207,32 @@ bool TRunString::ShowStep(const TRect& Changed)
 {
     if (Designing())
         return false;
-    if (!FBlock) {
-        // Room around the block for glyphs that reach past their advance.
-        const int margin = FTextBlockHeight / 2 + 2;
-        const int w = FTextBlockWidth + 2 * margin;
-        const int h = FTextBlockHeight + 2 * margin;
-        if (w > 32767 || h > 32767 || static_cast<long long>(w) * h > MaxBlockPixels)
+    // Room around the block for glyphs that reach past their advance, and
+    // for a step's way, so that the block covers all that a step changes.
+    const int steps = std::max(FSteps, 1);
+    const int mx = std::max(FTextBlockHeight / 2, (Width() + FTextBlockWidth) / steps + 1) + 2;
+    const int my = std::max(FTextBlockHeight / 2, (Height() + FTextBlockHeight) / steps + 1) + 2;
+    if (!FBlock || mx != FBlockMarginX || my != FBlockMarginY) {
+        FBlock.reset();
+        const long long w = FTextBlockWidth + 2LL * mx;
+        const long long h = FTextBlockHeight + 2LL * my;
+        if (w > 32767 || h > 32767 || w * h > MaxBlockPixels)
             return false;
-        auto block = std::make_unique<TBitmap>(w, h, TBitmap::Uncleared);
+        auto block = std::make_unique<TBitmap>(static_cast<int>(w), static_cast<int>(h), TBitmap::Uncleared);
         TCanvas* c = block->Canvas();
         c->Brush()->SetColor(FColor);
         c->Brush()->SetStyle(bsSolid);
-        c->FillRect(Rect(0, 0, w, h));
-        DrawStyledText(c, margin, margin, FRText);
+        c->FillRect(Rect(0, 0, static_cast<int>(w), static_cast<int>(h)));
+        DrawStyledText(c, mx, my, FRText);
         FBlock = std::move(block);
-        FBlockMargin = margin;
+        FBlockMarginX = mx;
+        FBlockMarginY = my;
     }
     const TPoint at = RunTextOrigin(FDirection, FCurrentStep, FSteps, Width(), Height(), FTextBlockWidth, FTextBlockHeight, FCenterX, FCenterY);
     TSpriteScene scene;
     scene.Color = FColor;
     scene.Picture = FBlock.get();
-    scene.PictureAt = TPoint{at.x - FBlockMargin, at.y - FBlockMargin};
+    scene.PictureAt = TPoint{at.x - FBlockMarginX, at.y - FBlockMarginY};
     if (!ShowScene({Changed}, scene))
         return false;
     FShownText = Bounds(at.x, at.y, FTextBlockWidth, FTextBlockHeight);

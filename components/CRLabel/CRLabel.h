@@ -105,7 +105,8 @@ private:
     // The text block drawn once on the label's colour, for the display to
     // move by itself; made again after any change of look.
     std::unique_ptr<TBitmap> FBlock;
-    int FBlockMargin = 0;
+    int FBlockMarginX = 0;
+    int FBlockMarginY = 0;
 };
 
 // The running label as forms hold it: every property in reach.
