@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
@@ -179,8 +180,11 @@ Presenter::Presenter()
         FShm = v && (v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 2));
         std::free(v);
     }
+    // Sent when the loop is about to wait, and at the latest when it takes
+    // up its next pass, for a loop kept too busy to wait.
     if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance()) {
         QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, loop, [this] { Flush(); });
+        QObject::connect(loop, &QAbstractEventDispatcher::awake, loop, [this] { Flush(); });
         FFlushWhenIdle = true;
     }
 }
@@ -562,6 +566,52 @@ bool PaintsAlone(const QWidget* W, const QRect& R)
     return true;
 }
 
+// Controls that the server shows newer pictures of than the backing store
+// holds. Where their window is exposed again, the toolkit would put back
+// what the backing store holds, so they are marked for painting first.
+class BehindStore : public QObject {
+public:
+    static BehindStore& Instance()
+    {
+        static BehindStore* const watch = new BehindStore;   // lives as long as the windows it watches
+        return *watch;
+    }
+    void Add(QWidget* W, const QRect& R)
+    {
+        for (Entry& e : FEntries)
+            if (e.Control == W) {
+                e.Stale |= R;   // a bound, not a region: it never grows in pieces
+                return;
+            }
+        FEntries.erase(std::remove_if(FEntries.begin(), FEntries.end(), [](const Entry& e) { return !e.Control || !e.Window; }),
+                       FEntries.end());
+        QWindow* window = W->window()->windowHandle();
+        if (std::none_of(FEntries.begin(), FEntries.end(), [&](const Entry& e) { return e.Window == window; }))
+            window->installEventFilter(this);
+        FEntries.push_back(Entry{W, window, R});
+    }
+
+protected:
+    bool eventFilter(QObject* O, QEvent* E) override
+    {
+        if (E->type() == QEvent::Expose)
+            for (Entry& e : FEntries)
+                if (e.Window == O && e.Control && !e.Stale.isEmpty()) {
+                    e.Control->update(e.Stale);
+                    e.Stale = QRect();
+                }
+        return false;
+    }
+
+private:
+    struct Entry {
+        QPointer<QWidget> Control;
+        QPointer<QWindow> Window;
+        QRect Stale;
+    };
+    std::vector<Entry> FEntries;
+};
+
 }  // namespace
 
 bool ShowDirect(QWidget* W, const std::vector<QRect>& Rects, const DirectScene& Scene)
@@ -581,6 +631,8 @@ bool ShowDirect(QWidget* W, const std::vector<QRect>& Rects, const DirectScene& 
     const QPoint at = W->mapTo(Top, QPoint(0, 0));
     if (!gc || !presenter->Show(id, gc, at, Rects, Scene))
         return false;
+    for (const QRect& r : Rects)
+        BehindStore::Instance().Add(W, r);
     return true;
 }
 
