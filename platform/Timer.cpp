@@ -15,7 +15,10 @@
 // that divides into beats of about that length, the floor timers tick on its
 // beats: at each of its ticks, in the same wake, and evenly in between. A
 // saver whose sprite and banner both move then wakes, paints and sends once
-// for both, instead of twice at unrelated times.
+// for both, instead of twice at unrelated times. Slow timers (a clock, a
+// blink) ride the beats too, each tick on the beat nearest its time, so that
+// they wake nothing of their own either; they keep their period exactly and
+// are at most half a beat early or late.
 class TTimerImpl : public QObject {
 public:
     explicit TTimerImpl(TTimer* t) : timer(t) {}
@@ -26,6 +29,8 @@ public:
     bool floor() const { return period == MinTimerPeriodMs; }
     // Starts or stops the timer's own system timer, as following asks.
     bool follow(bool Value);
+    // The same for a slow timer that rides the beats.
+    bool ride(bool Value);
     // The tick, unless this timer is still inside the one before (a handler
     // running a loop of its own): the beat goes by rather than nesting.
     void beat();
@@ -34,7 +39,10 @@ public:
     int id = 0;         // the timer's own system timer; 0 while following
     int period = 0;     // what the timer runs at unless it follows; 0 when stopped
     bool following = false;
+    bool riding = false;
     bool inTick = false;
+    std::chrono::steady_clock::time_point started;   // when the count began
+    std::chrono::steady_clock::time_point due;       // the next tick, while riding
 
 protected:
     void timerEvent(QTimerEvent* e) override;
@@ -115,19 +123,32 @@ private:
         }
         // A copy: a timer that cannot have its system timer back drops out.
         const std::vector<TTimerImpl*> running = FRunning;
-        for (TTimerImpl* t : running)
-            if (t->floor() && !t->follow(FLead != nullptr))
+        const int beat = BeatPeriod();
+        for (TTimerImpl* t : running) {
+            const bool ok = t->floor() ? t->follow(FLead != nullptr)
+                                       : t->ride(FLead && t != FLead && t->period >= RideBeats * beat);
+            if (!ok)
                 Stopped(t);
+        }
     }
 
     // Delivers a beat to every floor timer, and to the lead when it ticked.
     void Ring(bool WithLead)
     {
         Arm();
+        const auto now = Clock::now();
+        const auto halfBeat = std::chrono::microseconds(500 * BeatPeriod());
         std::vector<TTimerImpl*> due;
         for (TTimerImpl* t : FRunning)
             if ((WithLead && t == FLead) || t->following)
                 due.push_back(t);
+        for (TTimerImpl* t : FRunning)
+            if (t->riding && now + halfBeat >= t->due) {
+                // Ticks missed while the loop was held up are not made up.
+                while (t->due <= now + halfBeat)
+                    t->due += std::chrono::milliseconds(t->period);
+                due.push_back(t);
+            }
         for (TTimerImpl* t : due)
             if (Alive(t))   // a tick before may have stopped or destroyed it
                 t->beat();
@@ -147,6 +168,8 @@ private:
         FBeatId = startTimer(static_cast<int>(std::max<long long>(wait, 0)), Qt::PreciseTimer);
     }
 
+    // A timer rides the beats when its period spans at least this many.
+    static constexpr int RideBeats = 8;
     std::vector<TTimerImpl*> FRunning;
     TTimerImpl* FLead = nullptr;
     int FBeats = 0;
@@ -165,6 +188,7 @@ void TTimerImpl::stop()
     id = 0;
     period = 0;
     following = false;
+    riding = false;
     if (running)
         Pacer::Instance().Stopped(this);
 }
@@ -176,6 +200,7 @@ bool TTimerImpl::start(int ms)
     if (!id)
         return false;
     period = ms;
+    started = std::chrono::steady_clock::now();
     Pacer::Instance().Started(this);
     return Pacer::Instance().Alive(this);
 }
@@ -192,6 +217,30 @@ bool TTimerImpl::follow(bool Value)
             period = 0;
             return false;
         }
+    }
+    return true;
+}
+
+bool TTimerImpl::ride(bool Value)
+{
+    if (Value == riding)
+        return true;
+    riding = Value;
+    if (Value) {
+        // On from the count the system timer kept: the first tick due after now.
+        const auto now = std::chrono::steady_clock::now();
+        const auto p = std::chrono::milliseconds(period);
+        due = started + p * ((now - started) / p + 1);
+        if (id)
+            killTimer(id);
+        id = 0;
+        return true;
+    }
+    started = std::chrono::steady_clock::now();
+    id = startTimer(period, Qt::PreciseTimer);
+    if (!id) {
+        period = 0;
+        return false;
     }
     return true;
 }

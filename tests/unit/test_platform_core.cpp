@@ -82,20 +82,33 @@ TEST(Timer, FloorTimersTickOnTheBeatsOfANearbyPeriod)
     sprite.OnTimer = [&](TObject*) { log.Add('s'); };
     clock.OnTimer = [&](TObject*) { log.Add('c'); };
     clock.SetInterval(1000);   // beats of 55.6 ms too, but the banner's come more often
+    const auto clockStart = Clock::now();
     lead.SetInterval(101);
     sprite.SetInterval(1);
     EXPECT_EQ(sprite.EffectivePeriod(), 51) << "two beats to each tick of the lead";
     EXPECT_EQ(lead.EffectivePeriod(), 101);
-    Pump(1030);
+    EXPECT_EQ(clock.EffectivePeriod(), 1000);
+    Pump(2100);
     const int leads = log.Count('L'), sprites = log.Count('s');
-    EXPECT_GE(leads, 8);
-    EXPECT_NEAR(sprites, 2 * leads, 2);
+    EXPECT_GE(leads, 17);
+    EXPECT_NEAR(sprites, 2 * leads, 3);
+    EXPECT_EQ(log.Count('c'), 2);
+    int clockTick = 0;
     for (std::size_t i = 0; i < log.ticks.size(); ++i) {
-        if (log.ticks[i].first != 'L')
-            continue;
-        ASSERT_LT(i + 1, log.ticks.size());
-        EXPECT_EQ(log.ticks[i + 1].first, 's') << "the sprite ticks right after the lead, in the same wake";
-        EXPECT_LT(log.ticks[i + 1].second - log.ticks[i].second, std::chrono::milliseconds(3));
+        const auto [who, at] = log.ticks[i];
+        if (who == 'L') {
+            ASSERT_LT(i + 1, log.ticks.size());
+            EXPECT_EQ(log.ticks[i + 1].first, 's') << "the sprite ticks right after the lead, in the same wake";
+            EXPECT_LT(log.ticks[i + 1].second - at, std::chrono::milliseconds(3));
+        } else if (who == 'c') {
+            // The clock rides a beat: right after the sprite's tick, within
+            // half a beat of its own time, and without drifting.
+            ASSERT_GT(i, 0u);
+            EXPECT_EQ(log.ticks[i - 1].first, 's');
+            EXPECT_LT(at - log.ticks[i - 1].second, std::chrono::milliseconds(3));
+            const auto late = at - (clockStart + std::chrono::milliseconds(1000 * ++clockTick));
+            EXPECT_LT(std::chrono::abs(late), std::chrono::milliseconds(35)) << "clock tick " << clockTick;
+        }
     }
 
     // Without a lead nearby the floor timer keeps its own pace again.
