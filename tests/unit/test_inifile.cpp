@@ -334,7 +334,9 @@ TEST_F(IniWrite, InterruptedSaveLeavesTheOldOrTheNewFileWhole)
             ini.WriteInteger("Config", "Banner", 1 + i % 2);
     }
     int seenOne = 0, seenTwo = 0, torn = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Both files are seen within a second or two; a machine under load, or
+    // a sanitizer build, may take many times that.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while ((seenOne < 5 || seenTwo < 5) && std::chrono::steady_clock::now() < until) {
         const std::string now = ReadIni();
         seenOne += now == one;
