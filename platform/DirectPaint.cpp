@@ -37,6 +37,9 @@ void CopyRows(const QImage& Image, const QRect& R, std::uint8_t* To)
                     Image.constScanLine(R.top() + i) + static_cast<std::size_t>(R.left()) * 4, rowBytes);
 }
 
+std::int16_t I16(int V) { return static_cast<std::int16_t>(V); }
+std::uint16_t U16(int V) { return static_cast<std::uint16_t>(V); }
+
 // A connection of our own to the display the toolkit uses: pixels sent on it
 // wait for no other thread, and its replies and events are ours to read.
 // Pixels go through shared memory when the server can reach it, in a ring
@@ -67,6 +70,8 @@ public:
     // does not exist on this display with depth 24 and the size the toolkit
     // gave it.
     xcb_gcontext_t ContextFor(xcb_window_t Window, const QSize& Size);
+    // The same for the top-level widget Top, with its window in Id.
+    xcb_gcontext_t ContextFor(const QWidget* Top, xcb_window_t& Id);
     // Returns once the server has drawn everything sent so far.
     void Sync();
     // Queues the pixels of R; they leave with everything else painted in
@@ -91,6 +96,14 @@ private:
     void TakeEvents();
     void TakeFences();
     void Flush();
+    // Marks requests as waiting to leave, and sends them now when nothing
+    // tells when the loop is about to wait.
+    void Queued();
+    // A pixmap of the window's depth, or 0 when the server has no room.
+    xcb_pixmap_t NewPixmap(xcb_window_t Window, QSize Size);
+    // Copies R (in scene coordinates) of a picture whose top-left corner lies
+    // at Origin to To, with the scene's top-left corner at At.
+    void CopyPart(xcb_drawable_t From, QPoint Origin, xcb_drawable_t To, xcb_gcontext_t Gc, const QRect& R, QPoint At);
     Segment* FreeSegment(std::size_t Bytes);
     bool Resize(Segment& S, std::size_t Bytes);
     void SendInRequests(xcb_window_t Window, xcb_gcontext_t Gc, const QImage& Image, const QRect& R);
@@ -198,6 +211,13 @@ void Presenter::Flush()
     TakeEvents();
 }
 
+void Presenter::Queued()
+{
+    FUnsent = true;
+    if (!FFlushWhenIdle)
+        Flush();
+}
+
 xcb_gcontext_t Presenter::ContextFor(xcb_window_t Window, const QSize& Size)
 {
     for (const Target& t : FTargets)
@@ -221,6 +241,12 @@ xcb_gcontext_t Presenter::ContextFor(xcb_window_t Window, const QSize& Size)
     const std::uint32_t noExposures = 0;
     xcb_create_gc(FConnection, t.Gc, Window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
     return t.Gc;
+}
+
+xcb_gcontext_t Presenter::ContextFor(const QWidget* Top, xcb_window_t& Id)
+{
+    Id = static_cast<xcb_window_t>(Top->winId());
+    return ContextFor(Id, Top->size());
 }
 
 void Presenter::Sync()
@@ -327,14 +353,32 @@ void Presenter::Send(xcb_window_t Window, xcb_gcontext_t Gc, const QImage& Image
     } else {
         SendInRequests(Window, Gc, Image, R);
     }
-    FUnsent = true;
-    if (!FFlushWhenIdle)
-        Flush();
+    Queued();
+}
+
+xcb_pixmap_t Presenter::NewPixmap(xcb_window_t Window, QSize Size)
+{
+    if (Size.isEmpty() || Size.width() > 32767 || Size.height() > 32767)
+        return 0;
+    const xcb_pixmap_t pixmap = xcb_generate_id(FConnection);
+    xcb_generic_error_t* error =
+        xcb_request_check(FConnection, xcb_create_pixmap_checked(FConnection, 24, pixmap, Window, U16(Size.width()), U16(Size.height())));
+    if (error) {   // the server is out of memory, or the window has gone
+        std::free(error);
+        return 0;
+    }
+    return pixmap;
+}
+
+void Presenter::CopyPart(xcb_drawable_t From, QPoint Origin, xcb_drawable_t To, xcb_gcontext_t Gc, const QRect& R, QPoint At)
+{
+    xcb_copy_area(FConnection, From, To, Gc, I16(R.x() - Origin.x()), I16(R.y() - Origin.y()), I16(At.x() + R.x()),
+                  I16(At.y() + R.y()), U16(R.width()), U16(R.height()));
 }
 
 xcb_pixmap_t Presenter::PictureFor(xcb_window_t Window, xcb_gcontext_t Gc, const QImage& Image, qint64 Key)
 {
-    if (Image.isNull() || Image.format() != QImage::Format_RGB32 || Image.width() > 32767 || Image.height() > 32767)
+    if (Image.isNull() || Image.format() != QImage::Format_RGB32)
         return 0;
     Picture* slot = &FPictures[0];
     for (Picture& p : FPictures) {
@@ -348,14 +392,9 @@ xcb_pixmap_t Presenter::PictureFor(xcb_window_t Window, xcb_gcontext_t Gc, const
     if (slot->Pixmap)
         xcb_free_pixmap(FConnection, slot->Pixmap);
     *slot = Picture{};
-    const xcb_pixmap_t pixmap = xcb_generate_id(FConnection);
-    xcb_generic_error_t* error = xcb_request_check(
-        FConnection, xcb_create_pixmap_checked(FConnection, 24, pixmap, Window, static_cast<std::uint16_t>(Image.width()),
-                                               static_cast<std::uint16_t>(Image.height())));
-    if (error) {   // the server is out of memory, or the window has gone
-        std::free(error);
+    const xcb_pixmap_t pixmap = NewPixmap(Window, Image.size());
+    if (!pixmap)
         return 0;
-    }
     Send(pixmap, Gc, Image, Image.rect());
     *slot = Picture{Key, Image.size(), pixmap, ++FUses};
     return pixmap;
@@ -393,7 +432,7 @@ xcb_gcontext_t Presenter::SpriteContextFor(xcb_window_t Window, const QImage& Sp
         }
         aboveFirst = rects.size();
         for (const auto& [from, length] : runs)
-            rects.push_back({static_cast<std::int16_t>(from), static_cast<std::int16_t>(y), static_cast<std::uint16_t>(length), 1});
+            rects.push_back({I16(from), I16(y), U16(length), 1});
         above.swap(runs);
     }
     // A shape of more pieces than one request holds is painted instead.
@@ -411,13 +450,11 @@ xcb_gcontext_t Presenter::SpriteContextFor(xcb_window_t Window, const QImage& Sp
 
 void Presenter::FillAround(xcb_drawable_t To, xcb_gcontext_t Gc, const QRect& R, const QRect& Hole, QPoint At, QRgb Color)
 {
-    const auto i16 = [](int v) { return static_cast<std::int16_t>(v); };
-    const auto u16 = [](int v) { return static_cast<std::uint16_t>(v); };
     const QRect p = R & Hole;
     std::vector<xcb_rectangle_t> fills;
     const auto fill = [&](int x, int y, int w, int h) {
         if (w > 0 && h > 0)
-            fills.push_back({i16(At.x() + x), i16(At.y() + y), u16(w), u16(h)});
+            fills.push_back({I16(At.x() + x), I16(At.y() + y), U16(w), U16(h)});
     };
     if (p.isEmpty()) {
         fill(R.x(), R.y(), R.width(), R.height());
@@ -436,15 +473,12 @@ void Presenter::FillAround(xcb_drawable_t To, xcb_gcontext_t Gc, const QRect& R,
 
 void Presenter::DrawBackdrop(xcb_drawable_t To, xcb_gcontext_t Gc, const QRect& R, QPoint At, const DirectScene& Scene, xcb_pixmap_t Picture)
 {
-    const auto i16 = [](int v) { return static_cast<std::int16_t>(v); };
-    const auto u16 = [](int v) { return static_cast<std::uint16_t>(v); };
     // The colour only around the picture, so no pixel is drawn twice and a
     // picture moving over the colour never blinks.
     const QRect p = Picture ? R & QRect(Scene.PictureAt, Scene.Picture->size()) : QRect();
     FillAround(To, Gc, R, p, At, Scene.Color);
     if (!p.isEmpty())
-        xcb_copy_area(FConnection, Picture, To, Gc, i16(p.x() - Scene.PictureAt.x()), i16(p.y() - Scene.PictureAt.y()),
-                      i16(At.x() + p.x()), i16(At.y() + p.y()), u16(p.width()), u16(p.height()));
+        CopyPart(Picture, Scene.PictureAt, To, Gc, p, At);
 }
 
 xcb_pixmap_t Presenter::SpriteOnColorFor(xcb_window_t Window, xcb_gcontext_t Gc, const DirectScene& Scene, xcb_pixmap_t Sprite,
@@ -459,21 +493,13 @@ xcb_pixmap_t Presenter::SpriteOnColorFor(xcb_window_t Window, xcb_gcontext_t Gc,
     FOnColor = OnColor{};
     const QSize size = Scene.Sprite->size();
     const QSize padded = size + QSize(2 * OnColorMargin, 2 * OnColorMargin);
-    if (padded.width() > 32767 || padded.height() > 32767)
+    const xcb_pixmap_t pixmap = NewPixmap(Window, padded);
+    if (!pixmap)
         return 0;
-    const xcb_pixmap_t pixmap = xcb_generate_id(FConnection);
-    xcb_generic_error_t* error = xcb_request_check(
-        FConnection, xcb_create_pixmap_checked(FConnection, 24, pixmap, Window, static_cast<std::uint16_t>(padded.width()),
-                                               static_cast<std::uint16_t>(padded.height())));
-    if (error) {
-        std::free(error);
-        return 0;
-    }
     FillAround(pixmap, Gc, QRect(QPoint(0, 0), padded), QRect(), QPoint(0, 0), color);
     const std::int32_t origin[2] = {OnColorMargin, OnColorMargin};
     xcb_change_gc(FConnection, SpriteGc, XCB_GC_CLIP_ORIGIN_X | XCB_GC_CLIP_ORIGIN_Y, origin);
-    xcb_copy_area(FConnection, Sprite, pixmap, SpriteGc, 0, 0, OnColorMargin, OnColorMargin, static_cast<std::uint16_t>(size.width()),
-                  static_cast<std::uint16_t>(size.height()));
+    xcb_copy_area(FConnection, Sprite, pixmap, SpriteGc, 0, 0, OnColorMargin, OnColorMargin, U16(size.width()), U16(size.height()));
     FOnColor = OnColor{Scene.SpriteKey, Scene.Transparent, color, size, pixmap};
     return pixmap;
 }
@@ -489,14 +515,12 @@ bool Presenter::Show(xcb_window_t Window, xcb_gcontext_t Gc, QPoint At, const st
         return false;
     const QRect pictureRect = picture ? QRect(Scene.PictureAt, Scene.Picture->size()) : QRect();
     const QRect spriteRect = Scene.Sprite ? QRect(Scene.SpriteAt, Scene.Sprite->size()) : QRect();
-    const auto i16 = [](int v) { return static_cast<std::int16_t>(v); };
-    const auto u16 = [](int v) { return static_cast<std::uint16_t>(v); };
     for (const QRect& r : Rects) {
         const QRect s = r & spriteRect;
-        // Away from the picture, the sprite on the plain colour is one
-        // picture of its own: one copy and the colour around it.
-        // The colour goes OnColorMargin pixels around it, so a step of up to
-        // that many is one copy, each row of the screen written once.
+        // Away from the picture, the sprite on the plain colour is a picture
+        // of its own, with OnColorMargin pixels of the colour around it: a
+        // step of up to that many is one copy, each row of the screen
+        // written once.
         if (spriteGc && !r.intersects(pictureRect)) {
             if (const xcb_pixmap_t onColor = SpriteOnColorFor(Window, Gc, Scene, sprite, spriteGc)) {
                 const QRect padded = spriteRect.adjusted(-OnColorMargin, -OnColorMargin, OnColorMargin, OnColorMargin);
@@ -504,8 +528,7 @@ bool Presenter::Show(xcb_window_t Window, xcb_gcontext_t Gc, QPoint At, const st
                 if (c != r)
                     FillAround(Window, Gc, r, s, At, Scene.Color);
                 if (!c.isEmpty())
-                    xcb_copy_area(FConnection, onColor, Window, Gc, i16(c.x() - padded.x()), i16(c.y() - padded.y()),
-                                  i16(At.x() + c.x()), i16(At.y() + c.y()), u16(c.width()), u16(c.height()));
+                    CopyPart(onColor, padded.topLeft(), Window, Gc, c, At);
                 continue;
             }
         }
@@ -515,12 +538,9 @@ bool Presenter::Show(xcb_window_t Window, xcb_gcontext_t Gc, QPoint At, const st
         }
         DrawBackdrop(Window, Gc, r, At, Scene, picture);
         if (spriteGc && !s.isEmpty())
-            xcb_copy_area(FConnection, sprite, Window, spriteGc, i16(s.x() - Scene.SpriteAt.x()), i16(s.y() - Scene.SpriteAt.y()),
-                          i16(At.x() + s.x()), i16(At.y() + s.y()), u16(s.width()), u16(s.height()));
+            CopyPart(sprite, Scene.SpriteAt, Window, spriteGc, s, At);
     }
-    FUnsent = true;
-    if (!FFlushWhenIdle)
-        Flush();
+    Queued();
     return true;
 }
 
@@ -564,6 +584,14 @@ bool PaintsAlone(const QWidget* W, const QRect& R)
             return false;
     }
     return true;
+}
+
+// The window of W when it can be drawn in directly: shown, at one device
+// pixel to a pixel; null otherwise.
+QWindow* DirectWindow(const QWidget* W)
+{
+    QWindow* window = W->window()->windowHandle();
+    return window && window->isExposed() && window->devicePixelRatio() == 1.0 ? window : nullptr;
 }
 
 // Controls that the server shows newer pictures of than the backing store
@@ -619,15 +647,14 @@ bool ShowDirect(QWidget* W, const std::vector<QRect>& Rects, const DirectScene& 
     Presenter* presenter = Presenter::Instance();
     if (!presenter)
         return false;
-    QWidget* Top = W->window();
-    QWindow* window = Top->windowHandle();
-    if (!window || !window->isExposed() || window->devicePixelRatio() != 1.0)
+    if (!DirectWindow(W))
         return false;
     for (const QRect& r : Rects)
         if (!W->rect().contains(r) || !PaintsAlone(W, r))
             return false;
-    const auto id = static_cast<xcb_window_t>(Top->winId());
-    const xcb_gcontext_t gc = presenter->ContextFor(id, Top->size());
+    QWidget* Top = W->window();
+    xcb_window_t id = 0;
+    const xcb_gcontext_t gc = presenter->ContextFor(Top, id);
     const QPoint at = W->mapTo(Top, QPoint(0, 0));
     if (!gc || !presenter->Show(id, gc, at, Rects, Scene))
         return false;
@@ -642,17 +669,16 @@ bool PaintDirect(QWidget* W, const QRect& Rect, const std::function<void(QPainte
     if (!presenter)
         return false;
     QWidget* Top = W->window();
-    QWindow* window = Top->windowHandle();
     QBackingStore* store = Top->backingStore();
-    if (!window || !store || !window->isExposed() || window->devicePixelRatio() != 1.0 || store->size() != Top->size())
+    if (!DirectWindow(W) || !store || store->size() != Top->size())
         return false;
     const QRect inW = Rect & W->rect();
     const QPoint at = W->mapTo(Top, QPoint(0, 0));
     const QRect r = inW.translated(at) & Top->rect();
     if (r.isEmpty())
         return true;
-    const auto id = static_cast<xcb_window_t>(Top->winId());
-    const xcb_gcontext_t gc = presenter->ContextFor(id, Top->size());
+    xcb_window_t id = 0;
+    const xcb_gcontext_t gc = presenter->ContextFor(Top, id);
     if (!gc)
         return false;
     const QRegion region(r);

@@ -27,9 +27,8 @@ void SyncDirectPaint();
 // A part of a window that the display can draw by itself: a backdrop of one
 // colour, a picture on it, and a sprite over both whose pixels of one colour
 // let what lies under them show; picture and sprite may be left out. The
-// pictures are RGB32; a key names each
-// one's contents, so that the display is sent a picture only once for as
-// long as it stays the same.
+// pictures are RGB32; a key names each one's contents, so that the display is
+// sent a picture only once for as long as it stays the same.
 struct DirectScene {
     QRgb Color = 0;   // 0xRRGGBB
     const QImage* Picture = nullptr;
@@ -43,7 +42,6 @@ struct DirectScene {
 
 // Has the display draw Scene in Rects (in W's coordinates, all within W)
 // from the pictures it keeps: moving the sprite sends a few small requests
-// and no pixels. False when the
-// window system or the window does not allow it, or something lies over W
-// there; the caller then paints.
+// and no pixels. False when the window system or the window does not allow
+// it, or something lies over W there; the caller then paints.
 bool ShowDirect(QWidget* W, const std::vector<QRect>& Rects, const DirectScene& Scene);

@@ -27,10 +27,13 @@ public:
     // Returns false when the system gives no timer.
     bool start(int ms);
     bool floor() const { return period == MinTimerPeriodMs; }
-    // Starts or stops the timer's own system timer, as following asks.
+    // A floor timer following the beats, or not.
     bool follow(bool Value);
-    // The same for a slow timer that rides the beats.
+    // A slow timer riding the beats, or not.
     bool ride(bool Value);
+    // Gives up the timer's own system timer, or takes a new one; false when
+    // the system gives none.
+    bool own(bool Value);
     // The tick, unless this timer is still inside the one before (a handler
     // running a loop of its own): the beat goes by rather than nesting.
     void beat();
@@ -205,13 +208,13 @@ bool TTimerImpl::start(int ms)
     return Pacer::Instance().Alive(this);
 }
 
-bool TTimerImpl::follow(bool Value)
+bool TTimerImpl::own(bool Value)
 {
-    following = Value;
-    if (Value && id) {
+    if (!Value && id) {
         killTimer(id);
         id = 0;
-    } else if (!Value && !id) {
+    } else if (Value && !id) {
+        started = std::chrono::steady_clock::now();
         id = startTimer(period, Qt::PreciseTimer);
         if (!id) {
             period = 0;
@@ -221,28 +224,21 @@ bool TTimerImpl::follow(bool Value)
     return true;
 }
 
+bool TTimerImpl::follow(bool Value)
+{
+    following = Value;
+    return own(!Value);
+}
+
 bool TTimerImpl::ride(bool Value)
 {
-    if (Value == riding)
-        return true;
-    riding = Value;
-    if (Value) {
+    if (Value && !riding) {
         // On from the count the system timer kept: the first tick due after now.
-        const auto now = std::chrono::steady_clock::now();
         const auto p = std::chrono::milliseconds(period);
-        due = started + p * ((now - started) / p + 1);
-        if (id)
-            killTimer(id);
-        id = 0;
-        return true;
+        due = started + p * ((std::chrono::steady_clock::now() - started) / p + 1);
     }
-    started = std::chrono::steady_clock::now();
-    id = startTimer(period, Qt::PreciseTimer);
-    if (!id) {
-        period = 0;
-        return false;
-    }
-    return true;
+    riding = Value;
+    return own(!Value);
 }
 
 void TTimerImpl::beat()

@@ -187,8 +187,9 @@ void TRunString::TimerTick(TObject*)
     if (FWholeInvalid) {
         Repaint();
     } else {
-        const TRect changed = IntersectRect(UnionRect(FShownText, TextRectAt(FCurrentStep)), ClientRect());
-        if (!changed.IsEmpty() && !ShowStep(changed))
+        const TRect text = TextRectAt(FCurrentStep);
+        const TRect changed = IntersectRect(UnionRect(FShownText, text), ClientRect());
+        if (!changed.IsEmpty() && !ShowStep(changed, text))
             RepaintRect(changed);
     }
     if (OnStep)
@@ -201,9 +202,10 @@ void TRunString::TimerTick(TObject*)
     FCurrentStep = 0;
 }
 
-// Has the display show the step from the text block it keeps: the same
-// pixels as Paint draws there, without drawing the text again.
-bool TRunString::ShowStep(const TRect& Changed)
+// Has the display show the step, the text block now at Text, from the
+// block it keeps: the same pixels as Paint draws there, without drawing the
+// text again.
+bool TRunString::ShowStep(const TRect& Changed, const TRect& Text)
 {
     if (Designing())
         return false;
@@ -219,24 +221,28 @@ bool TRunString::ShowStep(const TRect& Changed)
         if (w > 32767 || h > 32767 || w * h > MaxBlockPixels)
             return false;
         auto block = std::make_unique<TBitmap>(static_cast<int>(w), static_cast<int>(h), TBitmap::Uncleared);
-        TCanvas* c = block->Canvas();
-        c->Brush()->SetColor(FColor);
-        c->Brush()->SetStyle(bsSolid);
-        c->FillRect(Rect(0, 0, static_cast<int>(w), static_cast<int>(h)));
-        DrawStyledText(c, mx, my, FRText);
+        DrawFrame(block->Canvas(), Rect(0, 0, static_cast<int>(w), static_cast<int>(h)), mx, my);
         FBlock = std::move(block);
         FBlockMarginX = mx;
         FBlockMarginY = my;
     }
-    const TPoint at = RunTextOrigin(FDirection, FCurrentStep, FSteps, Width(), Height(), FTextBlockWidth, FTextBlockHeight, FCenterX, FCenterY);
     TSpriteScene scene;
     scene.Color = FColor;
     scene.Picture = FBlock.get();
-    scene.PictureAt = TPoint{at.x - FBlockMarginX, at.y - FBlockMarginY};
+    scene.PictureAt = TPoint{Text.Left - FBlockMarginX, Text.Top - FBlockMarginY};
     if (!ShowScene({Changed}, scene))
         return false;
-    FShownText = Bounds(at.x, at.y, FTextBlockWidth, FTextBlockHeight);
+    FShownText = Text;
     return true;
+}
+
+// The label's colour over Fill, and the text block with its top-left corner at (X, Y).
+void TRunString::DrawFrame(TCanvas* ACanvas, const TRect& Fill, int X, int Y)
+{
+    ACanvas->Brush()->SetColor(FColor);
+    ACanvas->Brush()->SetStyle(bsSolid);
+    ACanvas->FillRect(Fill);
+    DrawStyledText(ACanvas, X, Y, FRText);
 }
 
 void TRunString::Paint()
@@ -247,12 +253,9 @@ void TRunString::Paint()
     Measure(c);
     // Only the part being repainted reaches the screen, and it is filled.
     c->SetClipRect(Canvas()->ClipRect());
-    c->Brush()->SetColor(FColor);
-    c->Brush()->SetStyle(bsSolid);
-    c->FillRect(c->ClipRect());
     const int step = Designing() ? FStepToView : FCurrentStep;
     const TPoint at = RunTextOrigin(FDirection, step, FSteps, Width(), Height(), FTextBlockWidth, FTextBlockHeight, FCenterX, FCenterY);
-    DrawStyledText(c, at.x, at.y, FRText);
+    DrawFrame(c, c->ClipRect(), at.x, at.y);
     Canvas()->Draw(0, 0, &frame);
     FShownText = Bounds(at.x, at.y, FTextBlockWidth, FTextBlockHeight);
     if (Canvas()->ClipRect() == ClientRect())

@@ -81,7 +81,8 @@ protected:
 private:
     void Measure(TCanvas* ACanvas);
     TRect TextRectAt(int Step) const;
-    bool ShowStep(const TRect& Changed);
+    bool ShowStep(const TRect& Changed, const TRect& Text);
+    void DrawFrame(TCanvas* ACanvas, const TRect& Fill, int X, int Y);
 
     TRLabelStyle FLabelStyle = rlNormal;
     TRDirection FDirection = rdRightToLeft;
