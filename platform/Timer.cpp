@@ -1,6 +1,7 @@
 #include "ExtCtrls.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -246,10 +247,10 @@ void TTimerImpl::beat()
     if (inTick)
         return;
     inTick = true;
-    // The tick may destroy this timer; the pacer knows whether it did.
-    Pacer& pacer = Pacer::Instance();
+    // The tick may stop this timer, start it again or destroy it.
+    const QPointer<TTimerImpl> self(this);
     timer->Tick();
-    if (pacer.Alive(this))
+    if (self)
         inTick = false;
 }
 

@@ -160,6 +160,21 @@ TEST(Timer, TicksOnOneBeatMayStopOrFreeTheOthers)
     Pump(300);
     EXPECT_GE(log.Count('b') - before, 3) << "and still ticking";
 
+    // A follower that stops itself in its tick ticks again once restarted.
+    TTimer lead3(nullptr), c(nullptr);
+    lead3.SetInterval(101);
+    c.SetInterval(1);
+    c.OnTimer = [&](TObject*) {
+        log.Add('c');
+        c.SetEnabled(false);
+    };
+    Pump(200);
+    EXPECT_EQ(log.Count('c'), 1);
+    c.SetEnabled(true);
+    Pump(200);
+    EXPECT_EQ(log.Count('c'), 2) << "the beats reach it again";
+    lead3.SetEnabled(false);
+
     // A handler that runs a loop of its own is not entered again by the beats.
     int depth = 0, deepest = 0;
     TTimer lead2(nullptr);
