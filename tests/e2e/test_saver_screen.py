@@ -77,8 +77,16 @@ def check_screen(args, w, h, scale):
                    if img.pixel(x, y)[1] > 150 and img.pixel(x, y)[0] < 120
                    and not (centre[0] - 100 <= x < centre[2] + 100 and centre[1] - 10 <= y < centre[3] + 10)]
             return (sum(x for x, _ in pts) / len(pts), sum(y for _, y in pts) / len(pts)) if pts else None
+        def moved(a, b):
+            return a and b and (abs(a[0] - b[0]) > 10 or abs(a[1] - b[1]) > 10)
+        # The sprite's path repeats (at 640 x 480 about every 1.7 s), so two
+        # shots can catch it in one place by chance; a third, a third of a
+        # second on, cannot also fall on a whole number of rounds.
         p1, p2 = sprite_pos(first), sprite_pos(second)
-        assert p1 and p2 and (abs(p1[0] - p2[0]) > 10 or abs(p1[1] - p2[1]) > 10), f"sprite still: {p1} {p2}"
+        if not moved(p1, p2):
+            time.sleep(0.35)
+            p2 = sprite_pos(s.screenshot())
+        assert moved(p1, p2), f"sprite still: {p1} {p2}"
 
         deadline = time.time() + 20
         swapped = False
