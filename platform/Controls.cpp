@@ -312,11 +312,21 @@ void TControl::SetControlStyle(unsigned Value)
     FPeer->widget()->setAttribute(Qt::WA_OpaquePaintEvent, (Value & csOpaque) != 0);
 }
 
-void TControl::Invalidate() { FPeer->widget()->update(); }
+void TControl::Invalidate() { InvalidateRect(ClientRect()); }
 
 void TControl::InvalidateRect(const TRect& R)
 {
-    FPeer->widget()->update(QRect(R.Left, R.Top, R.Width(), R.Height()));
+    QWidget* w = FPeer->widget();
+    const QRect r = QRect(R.Left, R.Top, R.Width(), R.Height()) & w->rect();
+    // A windowless control's small repaints go straight to the display
+    // with the rest of the loop's pass, rather than through the toolkit's
+    // flush of the window; larger ones are left to the toolkit.
+    constexpr long long MaxDirectPixels = 1 << 18;
+    if (!r.isEmpty() && w->isVisible() && dynamic_cast<const TGraphicControl*>(this) &&
+        static_cast<long long>(r.width()) * r.height() <= MaxDirectPixels &&
+        PaintDirectLater(w, r == w->rect() ? QRect() : r, [this, w](QPainter& p) { TControlPeer::paintWith(this, p, w->rect()); }))
+        return;
+    w->update(r);
 }
 
 void TControl::Update()

@@ -81,6 +81,10 @@ public:
     // the coordinates of a part whose top-left corner lies at At); false
     // when a picture cannot be kept on the server's side.
     bool Show(xcb_window_t Window, xcb_gcontext_t Gc, QPoint At, const std::vector<QRect>& Rects, const DirectScene& Scene);
+    // Keeps a repaint of Rect of W (the whole of W when Rect is null) for the
+    // moment the loop sends what was painted; false when nothing tells that
+    // moment.
+    bool PaintLater(QWidget* W, const QRect& Rect, std::function<void(QPainter&)> PaintSelf);
 
 private:
     struct Segment {
@@ -96,6 +100,7 @@ private:
     void TakeEvents();
     void TakeFences();
     void Flush();
+    void PaintDue();
     // Marks requests as waiting to leave, and sends them now when nothing
     // tells when the loop is about to wait.
     void Queued();
@@ -164,6 +169,13 @@ private:
     std::vector<std::uint8_t> FRows;
     bool FUnsent = false;
     bool FFlushWhenIdle = false;
+    struct Later {
+        QPointer<QWidget> Widget;
+        QRect Rect;   // null: all of the widget
+        std::function<void(QPainter&)> PaintSelf;
+    };
+    std::vector<Later> FLater;
+    bool FPaintingDue = false;
 };
 
 Presenter::Presenter()
@@ -196,8 +208,14 @@ Presenter::Presenter()
     // Sent when the loop is about to wait, and at the latest when it takes
     // up its next pass, for a loop kept too busy to wait.
     if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance()) {
-        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, loop, [this] { Flush(); });
-        QObject::connect(loop, &QAbstractEventDispatcher::awake, loop, [this] { Flush(); });
+        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, loop, [this] {
+            PaintDue();
+            Flush();
+        });
+        QObject::connect(loop, &QAbstractEventDispatcher::awake, loop, [this] {
+            PaintDue();
+            Flush();
+        });
         FFlushWhenIdle = true;
     }
 }
@@ -209,6 +227,40 @@ void Presenter::Flush()
     FUnsent = false;
     xcb_flush(FConnection);
     TakeEvents();
+}
+
+bool Presenter::PaintLater(QWidget* W, const QRect& Rect, std::function<void(QPainter&)> PaintSelf)
+{
+    if (!FFlushWhenIdle)
+        return false;
+    for (Later& l : FLater)
+        if (l.Widget == W) {
+            l.Rect = l.Rect.isNull() || Rect.isNull() ? QRect() : l.Rect | Rect;
+            l.PaintSelf = std::move(PaintSelf);
+            return true;
+        }
+    FLater.push_back(Later{W, Rect, std::move(PaintSelf)});
+    return true;
+}
+
+void Presenter::PaintDue()
+{
+    // A paint that reports an error may run a loop of its own; what is asked
+    // for meanwhile waits for the next pass.
+    if (FLater.empty() || FPaintingDue)
+        return;
+    FPaintingDue = true;
+    std::vector<Later> due;
+    due.swap(FLater);
+    for (Later& l : due) {
+        QWidget* w = l.Widget;
+        if (!w || !w->isVisible())
+            continue;
+        const QRect r = l.Rect.isNull() ? w->rect() : l.Rect;
+        if (!PaintDirect(w, r, l.PaintSelf))
+            w->update(r);
+    }
+    FPaintingDue = false;
 }
 
 void Presenter::Queued()
@@ -703,6 +755,12 @@ bool PaintDirect(QWidget* W, const QRect& Rect, const std::function<void(QPainte
     ++SentCount;
     store->endPaint();
     return true;
+}
+
+bool PaintDirectLater(QWidget* W, const QRect& Rect, std::function<void(QPainter&)> PaintSelf)
+{
+    Presenter* presenter = Presenter::Instance();
+    return presenter && presenter->PaintLater(W, Rect, std::move(PaintSelf));
 }
 
 void SyncDirectPaint()

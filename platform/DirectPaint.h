@@ -20,6 +20,13 @@ class QWidget;
 // allow it; the caller then repaints through the toolkit.
 bool PaintDirect(QWidget* W, const QRect& Rect, const std::function<void(QPainter&)>& PaintSelf);
 
+// PaintDirect's repaint of Rect (all of W when Rect is null), done when the
+// event loop next sends what was painted rather than at once; repaints of W
+// asked for meanwhile join it. Where the window turns out not to allow it
+// then, the toolkit repaints instead. False when the window system never
+// allows it: the caller then has the toolkit repaint.
+bool PaintDirectLater(QWidget* W, const QRect& Rect, std::function<void(QPainter&)> PaintSelf);
+
 // Returns once the window system shows everything painted directly so far,
 // for whoever reads the screen back through another route.
 void SyncDirectPaint();

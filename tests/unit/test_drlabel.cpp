@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
+#include "Desktop.h"
 #include "DrLabel.h"
 #include "Forms.h"
 #include "LabelPixels.h"
@@ -463,6 +465,55 @@ TEST(DRLabelTest, OnlyRealChangesRepaint)
         write();
         Pump(50);
         EXPECT_GT(l->paints, 0);
+    }
+    form.Hide();
+}
+
+// A clock line and a start line whose captions change while they are shown:
+// what the screen shows is the form as it composes, after every change.
+TEST(LabelScreen, CaptionChangesShowTheComposedForm)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 420, 60);
+    form.SetColor(clBlack);
+    auto* clock = new TDRLabel(&form);
+    clock->SetParent(&form);
+    clock->SetTransparent(true);
+    clock->SetAlignment(taRightJustify);
+    clock->SetBounds(400, 30, 4, 16);
+    clock->Font()->SetName("Arial");
+    clock->Font()->SetHeight(-16);
+    clock->Font()->SetStyle(fsBold);
+    clock->Font()->SetColor(clRed);
+    clock->SetShadowColor(clBlue);
+    auto* start = new TLabel(&form);
+    start->SetParent(&form);
+    start->SetBounds(0, 5, 4, 16);
+    start->SetColor(clNavy);
+    start->Font()->SetColor(clYellow);
+    form.Show();
+    Pump(50);
+    const long directBefore = DirectRepaintsSent();
+    int same = 0;
+    for (int i = 0; i < 20; ++i) {
+        clock->SetCaption("Current Time is 10:" + std::to_string(10 + i) + ":0" + std::to_string(i % 10));
+        start->SetCaption(std::string(1 + i % 7, 'W') + " started");
+        Pump(1);
+        TBitmap shown, full;
+        ASSERT_TRUE(GrabShownPixels(&form, shown));
+        PaintControl(&form, full);
+        ASSERT_EQ(shown.Width(), full.Width());
+        ASSERT_EQ(shown.Height(), full.Height());
+        int wrong = 0;
+        for (int y = 0; y < full.Height(); ++y)
+            for (int x = 0; x < full.Width(); ++x)
+                wrong += shown.Pixel(x, y) != full.Pixel(x, y);
+        EXPECT_EQ(wrong, 0) << "change " << i;
+        same += wrong == 0;
+    }
+    EXPECT_EQ(same, 20);
+    if (std::getenv("VELMORA_EXPECT_DIRECT_PAINT")) {
+        EXPECT_GE(DirectRepaintsSent() - directBefore, 40) << "each change went straight to the display";
     }
     form.Hide();
 }
