@@ -2,6 +2,8 @@
 
 #include <QFontMetrics>
 
+#include <iterator>
+
 #include "Graphics.h"
 
 QString StripPrefixes(const QString& text, std::vector<bool>* underlined)
@@ -85,7 +87,41 @@ void AppendRuns(TextLine& line, const QString& s, const std::vector<bool>& ul, q
 
 }  // namespace
 
+namespace {
+
+TextLayout ComputeLayout(const QString& text, const QFont& font, int width, unsigned format);
+
+// The last few layouts: a label that changes its text is measured, then
+// drawn (a caption and its shadow), all with the same text and font.
+struct CachedLayout {
+    QString text;
+    QFont font;
+    int width = 0;
+    unsigned format = 0;
+    TextLayout layout;
+};
+
+}  // namespace
+
 TextLayout LayoutText(const QString& text, const QFont& font, int width, unsigned format)
+{
+    static CachedLayout cache[8];
+    static std::size_t next = 0;
+    // The width decides only where lines break.
+    const bool wraps = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
+    const int w = wraps ? width : 0;
+    for (const CachedLayout& c : cache)
+        if (c.width == w && c.format == format && c.text == text && c.font == font)
+            return c.layout;
+    CachedLayout& slot = cache[next];
+    next = (next + 1) % std::size(cache);
+    slot = CachedLayout{text, font, w, format, ComputeLayout(text, font, width, format)};
+    return slot.layout;
+}
+
+namespace {
+
+TextLayout ComputeLayout(const QString& text, const QFont& font, int width, unsigned format)
 {
     std::vector<bool> ul;
     const QString shown = (format & DT_NOPREFIX) ? text : StripPrefixes(text, &ul);
@@ -155,6 +191,8 @@ TextLayout LayoutText(const QString& text, const QFont& font, int width, unsigne
     out.height = static_cast<int>(out.lines.size()) * out.lineHeight;
     return out;
 }
+
+}  // namespace
 
 void PaintLayout(QPainter& p, const TextLayout& layout, const QFont& font, int left, int top, int width,
                  unsigned format, std::optional<QColor> background)

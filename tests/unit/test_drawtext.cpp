@@ -151,6 +151,37 @@ TEST(DrawTextTest, WordsBreakAtBlanksAndALongWordStaysWhole)
     EXPECT_EQ(Measure("aaa bbb", DT_LEFT, aaa).Height(), LineHeight());
 }
 
+// Measured again and again with one text, each font keeps its own size.
+TEST(DrawTextTest, EachFontMeasuresTheSameTextItsOwnWay)
+{
+    const std::string text = "Current Time is 12:34:56";
+    const auto measure = [&](int height, TFontStyles style, const char* name) {
+        TCanvas c;
+        c.Font()->SetName(name);
+        c.Font()->SetHeight(height);
+        c.Font()->SetStyle(style);
+        TRect r = Rect(0, 0, 0, 0);
+        c.DrawText(text, r, DT_LEFT | DT_CALCRECT);
+        return std::pair(r.Width(), r.Height());
+    };
+    const struct {
+        int height;
+        TFontStyles style;
+        const char* name;
+    } fonts[] = {{-16, 0, "Arial"}, {-32, 0, "Arial"}, {-16, fsBold, "Arial"}, {-16, fsItalic, "Arial"}, {-16, 0, "Courier New"}};
+    std::vector<std::pair<int, int>> first;
+    for (const auto& f : fonts)
+        first.push_back(measure(f.height, f.style, f.name));
+    EXPECT_GT(first[1].first, first[0].first);
+    EXPECT_GT(first[1].second, first[0].second);
+    EXPECT_GT(first[2].first, first[0].first);
+    EXPECT_NE(first[4].first, first[0].first);
+    for (std::size_t i = std::size(fonts); i-- > 0;) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(measure(fonts[i].height, fonts[i].style, fonts[i].name), first[i]);
+    }
+}
+
 TEST(DrawTextTest, TabStopsComeEveryEightAverageCharacterWidths)
 {
     const int x = Width("X");
