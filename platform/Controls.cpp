@@ -312,6 +312,15 @@ void TControl::SetControlStyle(unsigned Value)
     FPeer->widget()->setAttribute(Qt::WA_OpaquePaintEvent, (Value & csOpaque) != 0);
 }
 
+namespace {
+// The control's Paint on a painter in its widget's coordinates, for a
+// repaint that does not come through the widget's paint event.
+std::function<void(QPainter&)> PaintOf(TControl* C, QWidget* W)
+{
+    return [C, W](QPainter& p) { TControlPeer::paintWith(C, p, W->rect()); };
+}
+}  // namespace
+
 void TControl::Invalidate() { InvalidateRect(ClientRect()); }
 
 void TControl::InvalidateRect(const TRect& R)
@@ -324,7 +333,7 @@ void TControl::InvalidateRect(const TRect& R)
     constexpr long long MaxDirectPixels = 1 << 18;
     if (!r.isEmpty() && w->isVisible() && dynamic_cast<const TGraphicControl*>(this) &&
         static_cast<long long>(r.width()) * r.height() <= MaxDirectPixels &&
-        PaintDirectLater(w, r == w->rect() ? QRect() : r, [this, w](QPainter& p) { TControlPeer::paintWith(this, p, w->rect()); }))
+        PaintDirectLater(w, r == w->rect() ? QRect() : r, PaintOf(this, w)))
         return;
     w->update(r);
 }
@@ -347,7 +356,7 @@ void TControl::RepaintRect(const TRect& R)
     const bool outer = !FRepainting;
     FRepainting = true;
     const QRect r(R.Left, R.Top, R.Width(), R.Height());
-    if (!PaintDirect(w, r, [this, w](QPainter& p) { TControlPeer::paintWith(this, p, w->rect()); }))
+    if (!PaintDirect(w, r, PaintOf(this, w)))
         w->repaint(r);
     if (outer) {
         FRepainting = false;

@@ -101,6 +101,12 @@ private:
     void TakeFences();
     void Flush();
     void PaintDue();
+    // The repaints kept for this pass, then everything the pass painted.
+    void EndPass()
+    {
+        PaintDue();
+        Flush();
+    }
     // Marks requests as waiting to leave, and sends them now when nothing
     // tells when the loop is about to wait.
     void Queued();
@@ -208,14 +214,8 @@ Presenter::Presenter()
     // Sent when the loop is about to wait, and at the latest when it takes
     // up its next pass, for a loop kept too busy to wait.
     if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance()) {
-        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, loop, [this] {
-            PaintDue();
-            Flush();
-        });
-        QObject::connect(loop, &QAbstractEventDispatcher::awake, loop, [this] {
-            PaintDue();
-            Flush();
-        });
+        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, loop, [this] { EndPass(); });
+        QObject::connect(loop, &QAbstractEventDispatcher::awake, loop, [this] { EndPass(); });
         FFlushWhenIdle = true;
     }
 }

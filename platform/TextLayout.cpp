@@ -54,6 +54,9 @@ struct Measurer {
 
 bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
+// Whether lines break at the width; otherwise the width plays no part.
+bool Wraps(unsigned format) { return (format & DT_WORDBREAK) && !(format & DT_SINGLELINE); }
+
 // Appends text[from, to) to the line, split at tabs into runs.
 void AppendRuns(TextLine& line, const QString& s, const std::vector<bool>& ul, qsizetype offset, qsizetype from,
                 qsizetype to, const Measurer& m)
@@ -85,42 +88,6 @@ void AppendRuns(TextLine& line, const QString& s, const std::vector<bool>& ul, q
     line.width = x;
 }
 
-}  // namespace
-
-namespace {
-
-TextLayout ComputeLayout(const QString& text, const QFont& font, int width, unsigned format);
-
-// The last few layouts: a label that changes its text is measured, then
-// drawn (a caption and its shadow), all with the same text and font.
-struct CachedLayout {
-    QString text;
-    QFont font;
-    int width = 0;
-    unsigned format = 0;
-    TextLayout layout;
-};
-
-}  // namespace
-
-TextLayout LayoutText(const QString& text, const QFont& font, int width, unsigned format)
-{
-    static CachedLayout cache[8];
-    static std::size_t next = 0;
-    // The width decides only where lines break.
-    const bool wraps = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
-    const int w = wraps ? width : 0;
-    for (const CachedLayout& c : cache)
-        if (c.width == w && c.format == format && c.text == text && c.font == font)
-            return c.layout;
-    CachedLayout& slot = cache[next];
-    next = (next + 1) % std::size(cache);
-    slot = CachedLayout{text, font, w, format, ComputeLayout(text, font, width, format)};
-    return slot.layout;
-}
-
-namespace {
-
 TextLayout ComputeLayout(const QString& text, const QFont& font, int width, unsigned format)
 {
     std::vector<bool> ul;
@@ -149,7 +116,7 @@ TextLayout ComputeLayout(const QString& text, const QFont& font, int width, unsi
         }
     }
 
-    const bool wrap = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
+    const bool wrap = Wraps(format);
     for (auto [pstart, pend] : paragraphs) {
         if (!wrap) {
             TextLine line;
@@ -192,7 +159,31 @@ TextLayout ComputeLayout(const QString& text, const QFont& font, int width, unsi
     return out;
 }
 
+// The last few layouts: a label that changes its text is measured, then
+// drawn (a caption and its shadow), all with the same text and font.
+struct CachedLayout {
+    QString text;
+    QFont font;
+    int width = 0;
+    unsigned format = 0;
+    TextLayout layout;
+};
+
 }  // namespace
+
+TextLayout LayoutText(const QString& text, const QFont& font, int width, unsigned format)
+{
+    static CachedLayout cache[8];
+    static std::size_t next = 0;
+    const int w = Wraps(format) ? width : 0;
+    for (const CachedLayout& c : cache)
+        if (c.width == w && c.format == format && c.text == text && c.font == font)
+            return c.layout;
+    CachedLayout& slot = cache[next];
+    next = (next + 1) % std::size(cache);
+    slot = CachedLayout{text, font, w, format, ComputeLayout(text, font, width, format)};
+    return slot.layout;
+}
 
 void PaintLayout(QPainter& p, const TextLayout& layout, const QFont& font, int left, int top, int width,
                  unsigned format, std::optional<QColor> background)
