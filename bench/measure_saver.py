@@ -4,9 +4,13 @@ together, and the saver's peak resident memory, beside a peer saver measured
 the same way in the same run.
 
     bench/measure_saver.py --qzw build/app/QZW [--seconds 20] [--size 1920x1080] [--runs 3] [--toolkit-flush]
+                           [--floor build/bench/motion_floor]
 
 --toolkit-flush adds QZW with its repaints sent through the toolkit's own
 flush (VELMORA_TOOLKIT_FLUSH=1) rather than straight to the X server.
+--floor adds a bare loop that sends the saver's steady motion at 1920x1080
+(the same requests and pixels a second, one write a beat): what showing
+that motion costs at the least, program and server, on this machine.
 
 Each subject gets its own Xvfb; all of them run at once and are measured
 over the same seconds. Needs Xvfb; the peer (noseguy, from Debian's
@@ -114,6 +118,7 @@ def main():
     ap.add_argument("--size", default="1920x1080")
     ap.add_argument("--runs", type=int, default=1)
     ap.add_argument("--toolkit-flush", action="store_true")
+    ap.add_argument("--floor", help="the motion_floor program, measured beside the others")
     a = ap.parse_args()
     size = tuple(int(v) for v in a.size.split("x"))
     have_peer = ensure_peer()
@@ -123,6 +128,8 @@ def main():
         subjects = [("QZW /S", [a.qzw, "/S"], None)]
         if a.toolkit_flush:
             subjects.append(("QZW toolkit", [a.qzw, "/S"], {"VELMORA_TOOLKIT_FLUSH": "1"}))
+        if a.floor:
+            subjects.append(("floor", [a.floor], None))
         if have_peer:
             subjects.append(("noseguy", [PEER, "-root"], None))
         measured = measure([(argv, env) for _, argv, env in subjects], size, a.seconds)
@@ -135,6 +142,9 @@ def main():
             ours = results["QZW /S"]["program"] + results["QZW /S"]["xserver"]
             peer = results["noseguy"]["program"] + results["noseguy"]["xserver"]
             print(f"    QZW/noseguy total CPU: {ours / peer if peer else float('inf'):.2f}")
+            if "floor" in results:
+                floor = results["floor"]["program"] + results["floor"]["xserver"]
+                print(f"    floor/noseguy total CPU: {floor / peer if peer else float('inf'):.2f}")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,118 @@
+// The least a program can spend to show the saver's steady motion on an X
+// display: the same requests and pixels a second as `QZW /S` at 1920x1080
+// sends once its pictures are on the server, from a bare loop with no
+// toolkit. measure_saver.py runs it beside the saver and the peer, so that
+// the saver's figure can be read against what the motion itself costs.
+//
+// Each beat (50.5 ms, two to a banner step of 101 ms) copies the sprite on
+// its backdrop to its new place, one step of 8 pixels down and right; every
+// second beat also copies the banner's text block one step to the left; once
+// a second the clock line's pixels are put. One write to the server a beat.
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+constexpr int ScreenW = 1920;
+constexpr int ScreenH = 1080;
+constexpr long long BeatNs = 50'500'000;       // the sprite's beat, half a banner step
+constexpr int SpriteW = 150, SpriteH = 176, SpriteStep = 8;
+constexpr int BannerW = 327, BannerH = 17, BannerTop = 65, BannerStep = 33;   // the text and a step's backdrop
+constexpr int ClockW = 470, ClockH = 40;
+
+long long MonotonicNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1'000'000'000LL + t.tv_nsec;
+}
+
+void Fill(xcb_connection_t* C, xcb_drawable_t D, xcb_gcontext_t Gc, int X, int Y, int Width, int Height, std::uint32_t Color)
+{
+    xcb_change_gc(C, Gc, XCB_GC_FOREGROUND, &Color);
+    const xcb_rectangle_t r{static_cast<std::int16_t>(X), static_cast<std::int16_t>(Y), static_cast<std::uint16_t>(Width),
+                            static_cast<std::uint16_t>(Height)};
+    xcb_poly_fill_rectangle(C, D, Gc, 1, &r);
+}
+
+// A picture of Width x Height in black, with a block of Color inside.
+xcb_pixmap_t Picture(xcb_connection_t* C, xcb_window_t W, xcb_gcontext_t Gc, int Width, int Height, int X, int Y, int BlockW,
+                     int BlockH, std::uint32_t Color)
+{
+    const xcb_pixmap_t p = xcb_generate_id(C);
+    xcb_create_pixmap(C, 24, p, W, static_cast<std::uint16_t>(Width), static_cast<std::uint16_t>(Height));
+    Fill(C, p, Gc, 0, 0, Width, Height, 0);
+    Fill(C, p, Gc, X, Y, BlockW, BlockH, Color);
+    return p;
+}
+
+}  // namespace
+
+int main()
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (!c || xcb_connection_has_error(c)) {
+        std::fprintf(stderr, "motion_floor: cannot open the display\n");
+        return 1;
+    }
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (screen->root_depth != 24) {
+        std::fprintf(stderr, "motion_floor: needs a display of depth 24\n");
+        return 1;
+    }
+    const xcb_window_t window = xcb_generate_id(c);
+    const std::uint32_t attributes[] = {screen->black_pixel, 1};
+    xcb_create_window(c, 24, window, screen->root, 0, 0, ScreenW, ScreenH, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, attributes);
+    xcb_map_window(c, window);
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    const std::uint32_t noExposures = 0;
+    xcb_create_gc(c, gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    // The sprite with a step of backdrop all round it, as the saver keeps it:
+    // one copy draws it in its new place and clears the old.
+    const xcb_pixmap_t sprite = Picture(c, window, gc, SpriteW + 2 * SpriteStep, SpriteH + 2 * SpriteStep, SpriteStep, SpriteStep,
+                                        SpriteW, SpriteH, 0x33cc55);
+    const xcb_pixmap_t banner = Picture(c, window, gc, BannerW, BannerH, 0, 0, BannerW - BannerStep, BannerH, 0xffffff);
+    std::vector<std::uint8_t> clock(static_cast<std::size_t>(ClockW) * ClockH * 4, 0x40);
+    xcb_flush(c);
+
+    int x = SpriteStep, y = SpriteStep, dx = SpriteStep, dy = SpriteStep, bannerX = ScreenW;
+    long long due = MonotonicNs(), nextClock = due;
+    for (long long beat = 0;; ++beat) {
+        due += BeatNs;
+        const timespec at{static_cast<time_t>(due / 1'000'000'000LL), static_cast<long>(due % 1'000'000'000LL)};
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
+        if (x + dx < SpriteStep || x + dx + SpriteW + SpriteStep > ScreenW)
+            dx = -dx;
+        if (y + dy < SpriteStep || y + dy + SpriteH + SpriteStep > ScreenH)
+            dy = -dy;
+        x += dx;
+        y += dy;
+        // The old and new places together: the step's width more than the sprite.
+        const int fromX = dx > 0 ? 0 : SpriteStep, fromY = dy > 0 ? 0 : SpriteStep;
+        xcb_copy_area(c, sprite, window, gc, static_cast<std::int16_t>(fromX), static_cast<std::int16_t>(fromY),
+                      static_cast<std::int16_t>(x - SpriteStep + fromX), static_cast<std::int16_t>(y - SpriteStep + fromY),
+                      SpriteW + SpriteStep, SpriteH + SpriteStep);
+        if (beat % 2 == 1) {
+            bannerX = bannerX < -BannerW ? ScreenW : bannerX - BannerStep;
+            xcb_copy_area(c, banner, window, gc, 0, 0, static_cast<std::int16_t>(bannerX), BannerTop, BannerW, BannerH);
+        }
+        if (due >= nextClock) {
+            nextClock += 1'000'000'000LL;
+            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, ClockW, ClockH, ScreenW - ClockW, ScreenH - ClockH, 0, 24,
+                          static_cast<std::uint32_t>(clock.size()), clock.data());
+        }
+        xcb_flush(c);
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c))
+            std::free(e);
+        if (xcb_connection_has_error(c))
+            return 0;   // the display went away
+    }
+}
