@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include <xcb/shm.h>
+#include <xcb/sync.h>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <deque>
 #include <vector>
 
@@ -85,6 +87,12 @@ public:
     // moment the loop sends what was painted; false when nothing tells that
     // moment.
     bool PaintLater(QWidget* W, const QRect& Rect, std::function<void(QPainter&)> PaintSelf);
+    // Whether the server can be asked to hold what is sent until a time.
+    bool CanHold() const { return FServerTime != 0 && FFlushWhenIdle; }
+    // Has the server hold what is sent from now on until At.
+    bool HoldUntil(std::chrono::steady_clock::time_point At);
+    // Whether something sent is still held, as far as our clock tells.
+    bool Holding() const { return std::chrono::steady_clock::now() < FHeldUntil; }
 
 private:
     struct Segment {
@@ -99,6 +107,10 @@ private:
     ~Presenter() = default;   // kept for the life of the program; the server cleans up after it
     void TakeEvents();
     void TakeFences();
+    // Finds the server's clock, and how far it lies from ours.
+    void FindServerTime();
+    // Takes in the answer to the last reading of the server's clock, if it has come.
+    void TakeServerTime();
     void Flush();
     void PaintDue();
     // The repaints kept for this pass, then everything the pass painted.
@@ -182,7 +194,25 @@ private:
     };
     std::vector<Later> FLater;
     bool FPaintingDue = false;
+    // The server's clock in milliseconds, as a counter that a request can
+    // wait for; 0 when the server has none.
+    xcb_sync_counter_t FServerTime = 0;
+    long long FServerAheadMs = 0;   // the server's clock less ours
+    // The clock is read again now and then, so that a server whose clock
+    // runs at another rate than ours is followed.
+    int FHoldsSinceReading = 0;
+    unsigned int FReading = 0;      // the request that reads it; 0 when none is out
+    long long FReadingSentMs = 0;
+    static constexpr int HoldsPerReading = 64;
+    std::chrono::steady_clock::time_point FHeldUntil;
 };
+
+long long SteadyMs(std::chrono::steady_clock::time_point T)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(T.time_since_epoch()).count();
+}
+
+long long CounterValue(const xcb_sync_int64_t& V) { return (static_cast<long long>(V.hi) << 32) | V.lo; }
 
 Presenter::Presenter()
 {
@@ -218,6 +248,98 @@ Presenter::Presenter()
         QObject::connect(loop, &QAbstractEventDispatcher::awake, loop, [this] { EndPass(); });
         FFlushWhenIdle = true;
     }
+    FindServerTime();
+}
+
+void Presenter::FindServerTime()
+{
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(FConnection, &xcb_sync_id);
+    if (!ext || !ext->present)
+        return;
+    xcb_sync_initialize_reply_t* version = xcb_sync_initialize_reply(FConnection, xcb_sync_initialize(FConnection, 3, 1), nullptr);
+    const bool known = version && version->major_version == 3;
+    std::free(version);
+    if (!known)
+        return;
+    xcb_sync_list_system_counters_reply_t* list =
+        xcb_sync_list_system_counters_reply(FConnection, xcb_sync_list_system_counters(FConnection), nullptr);
+    if (!list)
+        return;
+    // Each entry: the counter (4 bytes), its resolution (8), the length of
+    // its name (2), the name, padding to a multiple of 4. Read by hand, as
+    // the entries are packed tighter than the library's structure of one.
+    const auto* at = reinterpret_cast<const std::uint8_t*>(list + 1);
+    const std::size_t bytes = std::size_t{list->length} * 4;
+    xcb_sync_counter_t found = 0;
+    std::size_t o = 0;
+    for (std::uint32_t i = 0; i < list->counters_len && o + 14 <= bytes; ++i) {
+        std::uint32_t id = 0;
+        std::uint16_t length = 0;
+        std::memcpy(&id, at + o, 4);
+        std::memcpy(&length, at + o + 12, 2);
+        if (o + 14 + length > bytes)
+            break;
+        if (length == 10 && std::memcmp(at + o + 14, "SERVERTIME", 10) == 0)
+            found = id;
+        o += (14 + std::size_t{length} + 3) & ~std::size_t{3};
+    }
+    std::free(list);
+    if (!found)
+        return;
+    const long long sent = SteadyMs(std::chrono::steady_clock::now());
+    xcb_sync_query_counter_reply_t* now = xcb_sync_query_counter_reply(FConnection, xcb_sync_query_counter(FConnection, found), nullptr);
+    if (!now)
+        return;
+    FServerAheadMs = CounterValue(now->counter_value) - sent;
+    std::free(now);
+    FServerTime = found;
+}
+
+void Presenter::TakeServerTime()
+{
+    if (!FReading)
+        return;
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (!xcb_poll_for_reply(FConnection, FReading, &reply, &error))
+        return;   // not answered yet
+    if (reply)
+        FServerAheadMs = CounterValue(static_cast<xcb_sync_query_counter_reply_t*>(reply)->counter_value) - FReadingSentMs;
+    std::free(reply);
+    std::free(error);
+    FReading = 0;
+}
+
+bool Presenter::HoldUntil(std::chrono::steady_clock::time_point At)
+{
+    if (!CanHold())
+        return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (At <= now)
+        return true;   // its time has come already
+    if (At - now > std::chrono::seconds(1))
+        return false;
+    TakeServerTime();
+    if (!FReading && ++FHoldsSinceReading >= HoldsPerReading) {
+        // Read before the hold, so that the answer tells the server's time of now.
+        FHoldsSinceReading = 0;
+        FReadingSentMs = SteadyMs(now);
+        FReading = xcb_sync_query_counter(FConnection, FServerTime).sequence;
+    }
+    xcb_sync_waitcondition_t wait{};
+    wait.trigger.counter = FServerTime;
+    wait.trigger.wait_type = XCB_SYNC_VALUETYPE_ABSOLUTE;
+    const long long until = SteadyMs(std::chrono::ceil<std::chrono::milliseconds>(At)) + FServerAheadMs;
+    wait.trigger.wait_value.hi = static_cast<std::int32_t>(until >> 32);
+    wait.trigger.wait_value.lo = static_cast<std::uint32_t>(until);
+    wait.trigger.test_type = XCB_SYNC_TESTTYPE_POSITIVE_COMPARISON;
+    // An event when the wait ends only past the largest threshold: never.
+    wait.event_threshold.hi = 0x7fffffff;
+    wait.event_threshold.lo = 0xffffffffu;
+    xcb_sync_await(FConnection, 1, &wait);
+    FHeldUntil = std::max(FHeldUntil, At);
+    Queued();
+    return true;
 }
 
 void Presenter::Flush()
@@ -674,6 +796,11 @@ public:
 protected:
     bool eventFilter(QObject* O, QEvent* E) override
     {
+        // What the server still holds back was drawn for the window as it
+        // is now; it is drawn before the toolkit draws the window again.
+        if (E->type() == QEvent::Expose || E->type() == QEvent::Resize)
+            if (Presenter* presenter = Presenter::Instance(); presenter && presenter->Holding())
+                presenter->Sync();
         if (E->type() == QEvent::Expose)
             for (Entry& e : FEntries)
                 if (e.Window == O && e.Control && !e.Stale.isEmpty()) {
@@ -770,3 +897,15 @@ void SyncDirectPaint()
 }
 
 long DirectRepaintsSent() { return SentCount; }
+
+bool CanDisplayLater()
+{
+    const Presenter* presenter = Presenter::Instance();
+    return presenter && presenter->CanHold();
+}
+
+bool DisplayFrom(std::chrono::steady_clock::time_point At)
+{
+    Presenter* presenter = Presenter::Instance();
+    return presenter && presenter->HoldUntil(At);
+}

@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -30,6 +31,15 @@ bool PaintDirectLater(QWidget* W, const QRect& Rect, std::function<void(QPainter
 // Returns once the window system shows everything painted directly so far,
 // for whoever reads the screen back through another route.
 void SyncDirectPaint();
+
+// Whether the display can hold what is painted directly until a given time.
+bool CanDisplayLater();
+
+// Has the display draw what is painted directly from now on (PaintDirect,
+// PaintDirectLater, ShowDirect) no sooner than At, at most a second away;
+// what was painted before is drawn as it arrives. False when it cannot
+// (see CanDisplayLater).
+bool DisplayFrom(std::chrono::steady_clock::time_point At);
 
 // A part of a window that the display can draw by itself: a backdrop of one
 // colour, a picture on it, and a sprite over both whose pixels of one colour

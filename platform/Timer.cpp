@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Controls.h"
+#include "DirectPaint.h"
 
 // A timer that asks for the floor ("as fast as allowed") has no pace of its
 // own to keep, only "about every 55 ms". When another timer runs at a period
@@ -20,6 +21,11 @@
 // blink) ride the beats too, each tick on the beat nearest its time, so that
 // they wake nothing of their own either; they keep their period exactly and
 // are at most half a beat early or late.
+//
+// Where the display can hold what is drawn until a given time, a wake takes
+// two beats: the beat of now, and then the next one, whose ticks run at once
+// while what they draw is shown at that beat's time. The program then wakes
+// half as often, and the screen still changes on every beat.
 class TTimerImpl : public QObject {
 public:
     explicit TTimerImpl(TTimer* t) : timer(t) {}
@@ -119,6 +125,7 @@ private:
             if (BeatsIn(t->period) > 0 && (!lead || t->period < lead->period))
                 lead = t;
         if (lead != FLead) {
+            ++FChoice;
             FLead = lead;
             FBeats = lead ? BeatsIn(lead->period) : 0;
             FAnchor = Clock::now();
@@ -136,26 +143,50 @@ private:
         }
     }
 
-    // Delivers a beat to every floor timer, and to the lead when it ticked.
+    // Delivers the beat of now, and with it the next one when the display
+    // can hold what its ticks draw until its time.
     void Ring(bool WithLead)
     {
+        const int beat = FBeat;
+        const bool two = FLead && beat + 1 < FBeats && CanDisplayLater();
+        if (two)
+            ++FBeat;
+        // Armed first: a tick that runs a loop of its own still gets its beats.
         Arm();
-        const auto now = Clock::now();
+        const int choice = FChoice;
+        Deliver(WithLead, Clock::now());
+        if (!two || choice != FChoice)
+            return;   // a tick has changed what leads: the next beat is its own
+        const auto next = BeatAt(beat + 1);
+        DisplayFrom(next);
+        Deliver(false, next);
+    }
+
+    // Delivers a beat, due at At, to every floor timer, to the lead when it
+    // ticked, and to the slow timers due about then.
+    void Deliver(bool WithLead, Clock::time_point At)
+    {
         const auto halfBeat = std::chrono::microseconds(500 * BeatPeriod());
         std::vector<TTimerImpl*> due;
         for (TTimerImpl* t : FRunning)
             if ((WithLead && t == FLead) || t->following)
                 due.push_back(t);
         for (TTimerImpl* t : FRunning)
-            if (t->riding && now + halfBeat >= t->due) {
+            if (t->riding && At + halfBeat >= t->due) {
                 // Ticks missed while the loop was held up are not made up.
-                while (t->due <= now + halfBeat)
+                while (t->due <= At + halfBeat)
                     t->due += std::chrono::milliseconds(t->period);
                 due.push_back(t);
             }
         for (TTimerImpl* t : due)
             if (Alive(t))   // a tick before may have stopped or destroyed it
                 t->beat();
+    }
+
+    // When beat Beat after the lead's tick falls.
+    Clock::time_point BeatAt(int Beat) const
+    {
+        return FAnchor + std::chrono::microseconds(std::llround(1000.0 * FLead->period * Beat / FBeats));
     }
 
     // The next beat between two ticks of the lead.
@@ -167,7 +198,7 @@ private:
         }
         if (!FLead || FBeat + 1 >= FBeats)
             return;
-        const auto at = FAnchor + std::chrono::microseconds(std::llround(1000.0 * FLead->period * (FBeat + 1) / FBeats));
+        const auto at = BeatAt(FBeat + 1);
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(at - Clock::now()).count();
         FBeatId = startTimer(static_cast<int>(std::max<long long>(wait, 0)), Qt::PreciseTimer);
     }
@@ -180,6 +211,7 @@ private:
     int FBeat = 0;
     Clock::time_point FAnchor;
     int FBeatId = 0;
+    int FChoice = 0;   // counts the changes of lead
 };
 
 }  // namespace
