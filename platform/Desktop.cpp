@@ -29,7 +29,7 @@ TDesktopCanvas::TDesktopCanvas() : FImage(std::make_unique<TDesktopImage>())
 
 TDesktopCanvas::~TDesktopCanvas() { Impl()->image = nullptr; }
 
-bool GrabShownPixels(const TControl* Control, TBitmap& Target)
+bool GrabShownPixels(const TControl* Control, TBitmap& Target, bool Settled)
 {
     QWidget* w = WidgetOf(Control);
     if (!w || !w->isVisible() || w->width() <= 0 || w->height() <= 0)
@@ -39,10 +39,13 @@ bool GrabShownPixels(const TControl* Control, TBitmap& Target)
     if (!screen)
         return false;
     const QPoint at = w->mapTo(top, QPoint(0, 0));
-    SyncDirectPaint();
+    if (Settled)
+        SyncDirectPaint();
     const QImage shown = screen->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height()).toImage();
     if (shown.isNull())
         return false;
     ImageOf(Target) = shown.convertToFormat(QImage::Format_RGB32);
     return true;
 }
+
+bool DisplayHoldsBeats() { return CanDisplayLater(); }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "Desktop.h"
 #include "ExtCtrls.h"
 #include "Graphics.h"
 #include "Forms.h"
@@ -187,6 +188,122 @@ TEST(Timer, TicksOnOneBeatMayStopOrFreeTheOthers)
     };
     Pump(400);
     EXPECT_EQ(deepest, 1);
+}
+
+namespace {
+// A patch of one colour that the display draws by itself.
+class Swatch : public TGraphicControl {
+public:
+    explicit Swatch(TComponent* AOwner) : TGraphicControl(AOwner) { SetControlStyle(ControlStyle() | csOpaque); }
+    bool ShowColor(TColor Color)
+    {
+        FShown = Color;
+        TSpriteScene scene;
+        scene.Color = Color;
+        return ShowScene({ClientRect()}, scene);
+    }
+
+protected:
+    void Paint() override
+    {
+        Canvas()->Brush()->SetColor(FShown);
+        Canvas()->FillRect(ClientRect());
+    }
+
+private:
+    TColor FShown = clBlack;
+};
+}  // namespace
+
+// Where the display can hold what is drawn until a time, the floor timer's
+// tick for the beat between two ticks of the lead runs in the lead's wake,
+// and what it draws shows only at that beat's time.
+TEST(HeldBeat, TheNextBeatTicksInTheLeadsWakeAndShowsAtItsTime)
+{
+    if (!DisplayHoldsBeats())
+        GTEST_SKIP() << "the display cannot hold what is drawn until a time";
+    TForm form(nullptr);
+    form.SetBorderStyle(bsNone);
+    form.SetColor(clBlack);
+    form.SetBounds(0, 0, 120, 80);
+    auto* swatch = new Swatch(&form);
+    swatch->SetParent(&form);
+    swatch->SetBounds(20, 20, 40, 40);
+    form.AfterConstruction();
+    form.Show();
+    Pump(100);
+
+    const TColor colors[] = {clRed, clLime, clBlue, clYellow};
+    std::vector<Clock::time_point> leads;
+    struct Tick {
+        Clock::time_point at;
+        TColor color;
+    };
+    std::vector<Tick> floors;
+    TTimer lead(nullptr), floor(nullptr);
+    lead.OnTimer = [&](TObject*) { leads.push_back(Clock::now()); };
+    floor.OnTimer = [&](TObject*) {
+        const TColor c = colors[floors.size() % 4];
+        floors.push_back({Clock::now(), c});
+        EXPECT_TRUE(swatch->ShowColor(c));
+    };
+    lead.SetInterval(101);
+    floor.SetInterval(1);
+
+    // The screen, read often and without waiting for what the display holds.
+    struct Sample {
+        Clock::time_point from, to;
+        TColor color;
+    };
+    std::vector<Sample> samples;
+    const auto end = Clock::now() + std::chrono::milliseconds(2000);
+    while (Clock::now() < end) {
+        Pump(4);
+        TBitmap shown;
+        const auto from = Clock::now();
+        ASSERT_TRUE(GrabShownPixels(swatch, shown, false));
+        samples.push_back({from, Clock::now(), shown.Pixel(20, 20)});
+    }
+    lead.SetEnabled(false);
+    floor.SetEnabled(false);
+
+    // Two floor ticks to each of the lead's, both right after it.
+    ASSERT_GE(leads.size(), 15u);
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;   // the floor ticks of each lead tick
+    for (const auto& l : leads) {
+        std::vector<std::size_t> near;
+        for (std::size_t i = 0; i < floors.size(); ++i)
+            if (floors[i].at >= l && floors[i].at - l < std::chrono::milliseconds(10))
+                near.push_back(i);
+        if (near.size() == 2)
+            pairs.emplace_back(near[0], near[1]);
+    }
+    EXPECT_GE(pairs.size(), leads.size() - 2) << "most lead ticks bring two floor ticks in the same wake";
+    EXPECT_NEAR(static_cast<double>(floors.size()), 2.0 * leads.size(), 3.0);
+
+    // Between a lead tick and the next beat the first tick's colour shows;
+    // from the next beat on, the second's. Samples near either moment, or
+    // slowed by the machine, tell nothing and are left out.
+    int early = 0, late = 0;
+    for (const auto& [a, b] : pairs) {
+        const auto l = floors[a].at;
+        const auto beat = l + std::chrono::microseconds(50500);
+        const auto next = l + std::chrono::milliseconds(101);
+        for (const Sample& s : samples) {
+            if (s.from > l + std::chrono::milliseconds(8) && s.to < beat - std::chrono::milliseconds(8)) {
+                ++early;
+                EXPECT_EQ(s.color, floors[a].color) << "the next beat's colour shows before its time";
+            } else if (s.from > beat + std::chrono::milliseconds(8) && s.to < next - std::chrono::milliseconds(8)) {
+                ++late;
+                EXPECT_EQ(s.color, floors[b].color) << "the next beat's colour is held past its time";
+            }
+        }
+    }
+    EXPECT_GE(early, 20);
+    EXPECT_GE(late, 20);
+    TBitmap settled;
+    ASSERT_TRUE(GrabShownPixels(swatch, settled));
+    EXPECT_EQ(settled.Pixel(20, 20), floors.back().color);
 }
 
 TEST(ErrorGuard, AnErrorInAHandlerIsShownAndTheLoopGoesOn)
