@@ -18,10 +18,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <chrono>
 #include <deque>
 #include <vector>
 
@@ -199,7 +199,12 @@ private:
     xcb_sync_counter_t FServerTime = 0;
     long long FServerAheadMs = 0;   // the server's clock less ours
     // The clock is read again now and then, so that a server whose clock
-    // runs at another rate than ours is followed.
+    // runs at another rate than ours is followed. A reading is late by the
+    // time its request took to be handled, never early: the least of the
+    // last few is the one kept.
+    void TookReading(long long AheadMs);
+    long long FReadings[4] = {};
+    int FReadingsTaken = 0;
     int FHoldsSinceReading = 0;
     unsigned int FReading = 0;      // the request that reads it; 0 when none is out
     long long FReadingSentMs = 0;
@@ -290,9 +295,16 @@ void Presenter::FindServerTime()
     xcb_sync_query_counter_reply_t* now = xcb_sync_query_counter_reply(FConnection, xcb_sync_query_counter(FConnection, found), nullptr);
     if (!now)
         return;
-    FServerAheadMs = CounterValue(now->counter_value) - sent;
+    TookReading(CounterValue(now->counter_value) - sent);
     std::free(now);
     FServerTime = found;
+}
+
+void Presenter::TookReading(long long AheadMs)
+{
+    FReadings[FReadingsTaken++ % std::size(FReadings)] = AheadMs;
+    const int kept = std::min<int>(FReadingsTaken, static_cast<int>(std::size(FReadings)));
+    FServerAheadMs = *std::min_element(FReadings, FReadings + kept);
 }
 
 void Presenter::TakeServerTime()
@@ -304,7 +316,7 @@ void Presenter::TakeServerTime()
     if (!xcb_poll_for_reply(FConnection, FReading, &reply, &error))
         return;   // not answered yet
     if (reply)
-        FServerAheadMs = CounterValue(static_cast<xcb_sync_query_counter_reply_t*>(reply)->counter_value) - FReadingSentMs;
+        TookReading(CounterValue(static_cast<xcb_sync_query_counter_reply_t*>(reply)->counter_value) - FReadingSentMs);
     std::free(reply);
     std::free(error);
     FReading = 0;

@@ -148,7 +148,9 @@ private:
     void Ring(bool WithLead)
     {
         const int beat = FBeat;
-        const bool two = FLead && beat + 1 < FBeats && CanDisplayLater();
+        const bool two = FLead && beat + 1 < FBeats &&
+                         std::any_of(FRunning.begin(), FRunning.end(), [](const TTimerImpl* t) { return t->following; }) &&
+                         CanDisplayLater();
         if (two)
             ++FBeat;
         // Armed first: a tick that runs a loop of its own still gets its beats.
