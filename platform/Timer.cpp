@@ -88,6 +88,7 @@ public:
     {
         FAnchor = Clock::now();
         FBeat = 0;
+        ++FRound;
         Ring(true);
     }
     // Milliseconds between beats for a floor timer that follows.
@@ -125,7 +126,7 @@ private:
             if (BeatsIn(t->period) > 0 && (!lead || t->period < lead->period))
                 lead = t;
         if (lead != FLead) {
-            ++FChoice;
+            ++FRound;
             FLead = lead;
             FBeats = lead ? BeatsIn(lead->period) : 0;
             FAnchor = Clock::now();
@@ -155,10 +156,10 @@ private:
             ++FBeat;
         // Armed first: a tick that runs a loop of its own still gets its beats.
         Arm();
-        const int choice = FChoice;
+        const int round = FRound;
         Deliver(WithLead, Clock::now());
-        if (!two || choice != FChoice)
-            return;   // a tick has changed what leads: the next beat is its own
+        if (!two || round != FRound)
+            return;   // the beats have started again meanwhile: a new lead, or a loop of a tick's own
         const auto next = BeatAt(beat + 1);
         DisplayFrom(next);
         Deliver(false, next);
@@ -213,7 +214,7 @@ private:
     int FBeat = 0;
     Clock::time_point FAnchor;
     int FBeatId = 0;
-    int FChoice = 0;   // counts the changes of lead
+    int FRound = 0;   // counts the starts of the beats: a new lead, or a tick of the lead
 };
 
 }  // namespace

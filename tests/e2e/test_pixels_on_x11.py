@@ -7,7 +7,7 @@ import subprocess
 
 from harness import Display, run_tests
 
-FILTER = ":".join(["BounceRepaintTest.*", "BouncePaintTest.*", "RunLabelScreen.*", "RunLabelLook.*", "DrawTextTest.*", "LabelScreen.*", "HeldBeat.*"])
+FILTER = ":".join(["BounceRepaintTest.*", "BouncePaintTest.*", "RunLabelScreen.*", "RunLabelLook.*", "DrawTextTest.*", "LabelScreen.*", "HeldBeat.*", "Timer.*"])
 
 
 def run_unit_tests(args, extra_env):
