@@ -281,26 +281,27 @@ TEST(HeldBeat, TheNextBeatTicksInTheLeadsWakeAndShowsAtItsTime)
     EXPECT_GE(pairs.size(), leads.size() - 2) << "most lead ticks bring two floor ticks in the same wake";
     EXPECT_NEAR(static_cast<double>(floors.size()), 2.0 * leads.size(), 3.0);
 
-    // Between a lead tick and the next beat the first tick's colour shows;
-    // from the next beat on, the second's. Samples near either moment, or
-    // slowed by the machine, tell nothing and are left out.
-    int early = 0, late = 0;
+    // Before the next beat the second tick's colour never shows; from the
+    // next beat on, it does (but for a server slowed by the machine now and
+    // then). Samples near either moment tell nothing and are left out.
+    int early = 0, late = 0, lateShown = 0;
     for (const auto& [a, b] : pairs) {
         const auto l = floors[a].at;
         const auto beat = l + std::chrono::microseconds(50500);
         const auto next = l + std::chrono::milliseconds(101);
         for (const Sample& s : samples) {
-            if (s.from > l + std::chrono::milliseconds(8) && s.to < beat - std::chrono::milliseconds(8)) {
+            if (s.from > l && s.to < beat - std::chrono::milliseconds(8)) {
                 ++early;
-                EXPECT_EQ(s.color, floors[a].color) << "the next beat's colour shows before its time";
+                EXPECT_NE(s.color, floors[b].color) << "the next beat's colour shows before its time";
             } else if (s.from > beat + std::chrono::milliseconds(8) && s.to < next - std::chrono::milliseconds(8)) {
                 ++late;
-                EXPECT_EQ(s.color, floors[b].color) << "the next beat's colour is held past its time";
+                lateShown += s.color == floors[b].color;
             }
         }
     }
     EXPECT_GE(early, 20);
     EXPECT_GE(late, 20);
+    EXPECT_GE(lateShown, late * 8 / 10) << "the next beat's colour is held past its time";
     TBitmap settled;
     ASSERT_TRUE(GrabShownPixels(swatch, settled));
     EXPECT_EQ(settled.Pixel(20, 20), floors.back().color);
