@@ -89,7 +89,9 @@ public:
     bool PaintLater(QWidget* W, const QRect& Rect, std::function<void(QPainter&)> PaintSelf);
     // Whether the server can be asked to hold what is sent until a time.
     bool CanHold() const { return FServerTime != 0 && FFlushWhenIdle; }
-    // Has the server hold what is sent from now on until At.
+    // Has the server hold what is drawn from now on in this pass until At.
+    // The hold goes with the first drawing, so a pass that draws nothing
+    // more sends none.
     bool HoldUntil(std::chrono::steady_clock::time_point At);
     // Whether something sent is still held, as far as our clock tells.
     bool Holding() const { return std::chrono::steady_clock::now() < FHeldUntil; }
@@ -118,7 +120,10 @@ private:
     {
         PaintDue();
         Flush();
+        FHold = {};
     }
+    // Sends the hold asked for in this pass, before the drawing that follows it.
+    void SendHold();
     // Marks requests as waiting to leave, and sends them now when nothing
     // tells when the loop is about to wait.
     void Queued();
@@ -209,7 +214,8 @@ private:
     unsigned int FReading = 0;      // the request that reads it; 0 when none is out
     long long FReadingSentMs = 0;
     static constexpr int HoldsPerReading = 64;
-    std::chrono::steady_clock::time_point FHeldUntil;
+    std::chrono::steady_clock::time_point FHold;        // asked for and not sent; the epoch when none
+    std::chrono::steady_clock::time_point FHeldUntil;   // the latest hold sent
 };
 
 long long SteadyMs(std::chrono::steady_clock::time_point T)
@@ -327,21 +333,30 @@ bool Presenter::HoldUntil(std::chrono::steady_clock::time_point At)
     if (!CanHold())
         return false;
     const auto now = std::chrono::steady_clock::now();
-    if (At <= now)
-        return true;   // its time has come already
     if (At - now > std::chrono::seconds(1))
         return false;
+    if (At > now)
+        FHold = std::max(FHold, At);
+    return true;   // at once when its time has come already
+}
+
+void Presenter::SendHold()
+{
+    if (FHold == std::chrono::steady_clock::time_point{})
+        return;
+    const auto at = FHold;
+    FHold = {};
     TakeServerTime();
     if (!FReading && ++FHoldsSinceReading >= HoldsPerReading) {
         // Read before the hold, so that the answer tells the server's time of now.
         FHoldsSinceReading = 0;
-        FReadingSentMs = SteadyMs(now);
+        FReadingSentMs = SteadyMs(std::chrono::steady_clock::now());
         FReading = xcb_sync_query_counter(FConnection, FServerTime).sequence;
     }
     xcb_sync_waitcondition_t wait{};
     wait.trigger.counter = FServerTime;
     wait.trigger.wait_type = XCB_SYNC_VALUETYPE_ABSOLUTE;
-    const long long until = SteadyMs(std::chrono::ceil<std::chrono::milliseconds>(At)) + FServerAheadMs;
+    const long long until = SteadyMs(std::chrono::ceil<std::chrono::milliseconds>(at)) + FServerAheadMs;
     wait.trigger.wait_value.hi = static_cast<std::int32_t>(until >> 32);
     wait.trigger.wait_value.lo = static_cast<std::uint32_t>(until);
     wait.trigger.test_type = XCB_SYNC_TESTTYPE_POSITIVE_COMPARISON;
@@ -349,9 +364,8 @@ bool Presenter::HoldUntil(std::chrono::steady_clock::time_point At)
     wait.event_threshold.hi = 0x7fffffff;
     wait.event_threshold.lo = 0xffffffffu;
     xcb_sync_await(FConnection, 1, &wait);
-    FHeldUntil = std::max(FHeldUntil, At);
+    FHeldUntil = std::max(FHeldUntil, at);
     Queued();
-    return true;
 }
 
 void Presenter::Flush()
@@ -523,6 +537,7 @@ Presenter::Segment* Presenter::FreeSegment(std::size_t Bytes)
 
 void Presenter::Send(xcb_window_t Window, xcb_gcontext_t Gc, const QImage& Image, const QRect& R)
 {
+    SendHold();
     const std::size_t bytes = static_cast<std::size_t>(R.width()) * 4 * static_cast<std::size_t>(R.height());
     if (Segment* s = FShm ? FreeSegment(bytes) : nullptr) {
         CopyRows(Image, R, s->Address);
@@ -692,6 +707,7 @@ xcb_pixmap_t Presenter::SpriteOnColorFor(xcb_window_t Window, xcb_gcontext_t Gc,
 
 bool Presenter::Show(xcb_window_t Window, xcb_gcontext_t Gc, QPoint At, const std::vector<QRect>& Rects, const DirectScene& Scene)
 {
+    SendHold();
     const bool withPicture = Scene.Picture && !Scene.Picture->isNull();
     const xcb_pixmap_t picture = withPicture ? PictureFor(Window, Gc, *Scene.Picture, Scene.PictureKey) : 0;
     // The sprite is used last, so making room for it keeps the picture.
