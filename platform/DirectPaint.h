@@ -35,10 +35,10 @@ void SyncDirectPaint();
 // Whether the display can hold what is painted directly until a given time.
 bool CanDisplayLater();
 
-// Has the display draw what is painted directly from now on (PaintDirect,
-// PaintDirectLater, ShowDirect) no sooner than At, at most a second away;
-// what was painted before is drawn as it arrives. False when it cannot
-// (see CanDisplayLater).
+// Has the display draw what is painted directly from now on in this pass of
+// the event loop (PaintDirect, PaintDirectLater, ShowDirect) no sooner than
+// At, at most a second away; what was painted before is drawn as it
+// arrives. False when it cannot (see CanDisplayLater).
 bool DisplayFrom(std::chrono::steady_clock::time_point At);
 
 // A part of a window that the display can draw by itself: a backdrop of one
