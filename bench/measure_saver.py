@@ -139,12 +139,11 @@ def main():
             print(f"{run:>3} {name:<11} {r['program']:>7.2f}% {r['xserver']:>8.2f}% "
                   f"{r['program'] + r['xserver']:>6.2f}% {r['rss']:>7.1f} MB", flush=True)
         if "noseguy" in results:
-            ours = results["QZW /S"]["program"] + results["QZW /S"]["xserver"]
-            peer = results["noseguy"]["program"] + results["noseguy"]["xserver"]
-            print(f"    QZW/noseguy total CPU: {ours / peer if peer else float('inf'):.2f}")
-            if "floor" in results:
-                floor = results["floor"]["program"] + results["floor"]["xserver"]
-                print(f"    floor/noseguy total CPU: {floor / peer if peer else float('inf'):.2f}")
+            total = {name: r["program"] + r["xserver"] for name, r in results.items()}
+            peer = total["noseguy"]
+            for name, label in (("QZW /S", "QZW"), ("floor", "floor")):
+                if name in total:
+                    print(f"    {label}/noseguy total CPU: {total[name] / peer if peer else float('inf'):.2f}")
 
 
 if __name__ == "__main__":

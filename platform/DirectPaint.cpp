@@ -111,8 +111,11 @@ private:
     void TakeFences();
     // Finds the server's clock, and how far it lies from ours.
     void FindServerTime();
-    // Takes in the answer to the last reading of the server's clock, if it has come.
-    void TakeServerTime();
+    // Asks the server for its clock; the answer is taken in by TakeServerTime.
+    void ReadServerTime();
+    // Takes in the answer to the last reading of the server's clock: if it
+    // has come, or, with Wait, once it comes.
+    void TakeServerTime(bool Wait = false);
     void Flush();
     void PaintDue();
     // The repaints kept for this pass, then everything the pass painted.
@@ -297,13 +300,11 @@ void Presenter::FindServerTime()
     std::free(list);
     if (!found)
         return;
-    const long long sent = SteadyMs(std::chrono::steady_clock::now());
-    xcb_sync_query_counter_reply_t* now = xcb_sync_query_counter_reply(FConnection, xcb_sync_query_counter(FConnection, found), nullptr);
-    if (!now)
-        return;
-    TookReading(CounterValue(now->counter_value) - sent);
-    std::free(now);
     FServerTime = found;
+    ReadServerTime();
+    TakeServerTime(true);
+    if (FReadingsTaken == 0)
+        FServerTime = 0;   // the counter could not be read
 }
 
 void Presenter::TookReading(long long AheadMs)
@@ -313,13 +314,21 @@ void Presenter::TookReading(long long AheadMs)
     FServerAheadMs = *std::min_element(FReadings, FReadings + kept);
 }
 
-void Presenter::TakeServerTime()
+void Presenter::ReadServerTime()
+{
+    FReadingSentMs = SteadyMs(std::chrono::steady_clock::now());
+    FReading = xcb_sync_query_counter(FConnection, FServerTime).sequence;
+}
+
+void Presenter::TakeServerTime(bool Wait)
 {
     if (!FReading)
         return;
     void* reply = nullptr;
     xcb_generic_error_t* error = nullptr;
-    if (!xcb_poll_for_reply(FConnection, FReading, &reply, &error))
+    if (Wait)
+        reply = xcb_wait_for_reply(FConnection, FReading, &error);
+    else if (!xcb_poll_for_reply(FConnection, FReading, &reply, &error))
         return;   // not answered yet
     if (reply)
         TookReading(CounterValue(static_cast<xcb_sync_query_counter_reply_t*>(reply)->counter_value) - FReadingSentMs);
@@ -350,8 +359,7 @@ void Presenter::SendHold()
     if (!FReading && ++FHoldsSinceReading >= HoldsPerReading) {
         // Read before the hold, so that the answer tells the server's time of now.
         FHoldsSinceReading = 0;
-        FReadingSentMs = SteadyMs(std::chrono::steady_clock::now());
-        FReading = xcb_sync_query_counter(FConnection, FServerTime).sequence;
+        ReadServerTime();
     }
     xcb_sync_waitcondition_t wait{};
     wait.trigger.counter = FServerTime;
