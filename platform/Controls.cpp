@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "ControlPeer.h"
-#include "DirectPaint.h"
 #include "QtBridge.h"
 #include "TextUtil.h"
+#include "WayOut.h"
 
 QWidget* WidgetOf(const TControl* c) { return c && c->Peer() ? c->Peer()->widget() : nullptr; }
 
@@ -327,13 +327,11 @@ void TControl::InvalidateRect(const TRect& R)
 {
     QWidget* w = FPeer->widget();
     const QRect r = QRect(R.Left, R.Top, R.Width(), R.Height()) & w->rect();
-    // A windowless control's small repaints go straight to the display
-    // with the rest of the loop's pass, rather than through the toolkit's
-    // flush of the window; larger ones are left to the toolkit.
-    constexpr long long MaxDirectPixels = 1 << 18;
-    if (!r.isEmpty() && w->isVisible() && dynamic_cast<const TGraphicControl*>(this) &&
-        static_cast<long long>(r.width()) * r.height() <= MaxDirectPixels &&
-        PaintDirectLater(w, r == w->rect() ? QRect() : r, PaintOf(this, w)))
+    if (r.isEmpty() || !w->isVisible())
+        return;
+    // A control painted through its Paint goes the display's one way out;
+    // the toolkit's own widgets repaint themselves.
+    if (dynamic_cast<PaintedWidget*>(w) && RepaintLater(w, r == w->rect() ? QRect() : r, PaintOf(this, w)))
         return;
     w->update(r);
 }
@@ -356,7 +354,7 @@ void TControl::RepaintRect(const TRect& R)
     const bool outer = !FRepainting;
     FRepainting = true;
     const QRect r(R.Left, R.Top, R.Width(), R.Height());
-    if (!PaintDirect(w, r, PaintOf(this, w)))
+    if (!RepaintNow(w, r, PaintOf(this, w)))
         w->repaint(r);
     if (outer) {
         FRepainting = false;
@@ -366,41 +364,6 @@ void TControl::RepaintRect(const TRect& R)
             std::rethrow_exception(err);
         }
     }
-}
-
-namespace {
-long ScenesShown = 0;
-}
-
-long DirectScenesShown() { return ScenesShown; }
-
-bool TControl::ShowScene(const std::vector<TRect>& Rects, const TSpriteScene& Scene)
-{
-    QWidget* w = FPeer->widget();
-    if (!Showing() || !w->isVisible())
-        return false;
-    const auto rgb = [](TColor c) { return ToQColor(ColorToRGB(c)).rgb() & 0xFFFFFFu; };
-    DirectScene d;
-    d.Color = rgb(Scene.Color);
-    if (Scene.Picture && !Scene.Picture->Empty()) {
-        d.Picture = &ImageOf(*Scene.Picture);
-        d.PictureKey = Scene.Picture->ContentKey();
-        d.PictureAt = QPoint(Scene.PictureAt.x, Scene.PictureAt.y);
-    }
-    if (Scene.Sprite && !Scene.Sprite->Empty()) {
-        d.Sprite = &ImageOf(*Scene.Sprite);
-        d.SpriteKey = Scene.Sprite->ContentKey();
-        d.Transparent = rgb(Scene.Transparent);
-        d.SpriteAt = QPoint(Scene.SpriteAt.x, Scene.SpriteAt.y);
-    }
-    std::vector<QRect> rects;
-    for (const TRect& r : Rects)
-        if (!r.IsEmpty())
-            rects.emplace_back(r.Left, r.Top, r.Width(), r.Height());
-    if (!ShowDirect(w, rects, d))
-        return false;
-    ++ScenesShown;
-    return true;
 }
 
 void TControl::BringToFront() { FPeer->widget()->raise(); }

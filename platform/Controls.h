@@ -39,17 +39,6 @@ enum TControlStyleFlag : unsigned {
 
 class TWinControl;
 
-// What a control may have the display draw by itself: a backdrop of one
-// colour, a picture on it, and a sprite over both whose pixels of the
-// transparent colour let what lies under them show.
-struct TSpriteScene {
-    TColor Color = clBlack;
-    const TBitmap* Picture = nullptr;   // none when null or empty
-    TPoint PictureAt{};
-    const TBitmap* Sprite = nullptr;   // none when null or empty
-    TColor Transparent = clBlack;
-    TPoint SpriteAt{};
-};
 class TControlPeer;   // the toolkit's side of a control, private to the platform
 
 class TControl : public TComponent {
@@ -139,12 +128,6 @@ protected:
     // The surface to draw on inside Paint.
     TCanvas* Canvas() { return &FCanvas; }
     virtual void Paint() {}
-    // Shows Scene in Rects (in the control's coordinates) at once, drawn by
-    // the display itself from copies of the pictures that it keeps while
-    // they stay the same, so that a moving sprite sends no pixels. Paint is
-    // not called. False when the display cannot draw so, or something lies
-    // over the control there: the caller paints instead.
-    bool ShowScene(const std::vector<TRect>& Rects, const TSpriteScene& Scene);
 
     virtual void Click();
     virtual void DblClick();

@@ -5,8 +5,8 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "DirectPaint.h"
 #include "QtBridge.h"
+#include "WayOut.h"
 
 class TDesktopImage {
 public:
@@ -29,7 +29,7 @@ TDesktopCanvas::TDesktopCanvas() : FImage(std::make_unique<TDesktopImage>())
 
 TDesktopCanvas::~TDesktopCanvas() { Impl()->image = nullptr; }
 
-bool GrabShownPixels(const TControl* Control, TBitmap& Target, bool Settled)
+bool GrabShownPixels(const TControl* Control, TBitmap& Target)
 {
     QWidget* w = WidgetOf(Control);
     if (!w || !w->isVisible() || w->width() <= 0 || w->height() <= 0)
@@ -39,13 +39,11 @@ bool GrabShownPixels(const TControl* Control, TBitmap& Target, bool Settled)
     if (!screen)
         return false;
     const QPoint at = w->mapTo(top, QPoint(0, 0));
-    if (Settled)
-        SyncDirectPaint();
+    // Read back over the connection the pixels went on, so after them.
+    SendPainted();
     const QImage shown = screen->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height()).toImage();
     if (shown.isNull())
         return false;
     ImageOf(Target) = shown.convertToFormat(QImage::Format_RGB32);
     return true;
 }
-
-bool DisplayHoldsBeats() { return CanDisplayLater(); }

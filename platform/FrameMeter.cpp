@@ -15,6 +15,7 @@
 
 #include "Forms.h"
 #include "QtBridge.h"
+#include "WayOut.h"
 
 namespace {
 double ProcessSeconds()
@@ -69,6 +70,7 @@ public:
     QElapsedTimer wall;
     double cpu = 0;
     int frames = 0;
+    long sent = 0;   // FramesSent when last renewed
     bool inFrame = false;
     std::string caption;
 
@@ -83,12 +85,17 @@ public:
         const QRect painted = static_cast<QPaintEvent*>(e)->rect().translated(w->mapTo(form, QPoint()));
         if (meter->isVisible() && meter->geometry().contains(painted))
             return false;
-        // Every paint of one pass of the loop belongs to the same frame.
+        // Every paint of one pass of the loop belongs to the same frame. A
+        // paint on the X11 way is counted when it is sent.
+        if (WayOutIsDirect())
+            return false;
         inFrame = true;
         ++frames;
         QMetaObject::invokeMethod(this, [this] { inFrame = false; }, Qt::QueuedConnection);
         return false;
     }
+    // Frames since the last renewal, on whichever way they went.
+    int Count() const { return frames + static_cast<int>(FramesSent(form) - sent); }
 };
 
 TFrameMeter::TFrameMeter(TForm* AForm) : TComponent(AForm), FImpl(std::make_unique<TFrameMeterImpl>())
@@ -99,6 +106,7 @@ TFrameMeter::TFrameMeter(TForm* AForm) : TComponent(AForm), FImpl(std::make_uniq
     qApp->installEventFilter(FImpl.get());
     FImpl->wall.start();
     FImpl->cpu = ProcessSeconds();
+    FImpl->sent = FramesSent(f);
     FImpl->caption = "FPS: -";
     FImpl->meter->setText(ToQ(FImpl->caption));
     FImpl->meter->show();
@@ -114,7 +122,7 @@ TFrameMeter::~TFrameMeter()
         delete FImpl->meter;
 }
 
-int TFrameMeter::Frames() const { return FImpl->frames; }
+int TFrameMeter::Frames() const { return FImpl->Count(); }
 const std::string& TFrameMeter::Caption() const { return FImpl->caption; }
 
 void TFrameMeter::Renew()
@@ -123,10 +131,11 @@ void TFrameMeter::Renew()
     const double cpu = ProcessSeconds();
     if (seconds <= 0)
         return;
-    const double fps = FImpl->frames / seconds;
+    const double fps = FImpl->Count() / seconds;
     const double load = 100.0 * (cpu - FImpl->cpu) / seconds;
     FImpl->cpu = cpu;
     FImpl->frames = 0;
+    FImpl->sent = FramesSent(FImpl->form);
     char text[64];
     std::snprintf(text, sizeof text, "FPS: %.1f  Load: %.1f%%", fps, load);
     FImpl->caption = text;

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "Controls.h"
-#include "DirectPaint.h"
 
 // A timer that asks for the floor ("as fast as allowed") has no pace of its
 // own to keep, only "about every 55 ms". When another timer runs at a period
@@ -150,8 +149,7 @@ private:
     {
         const int beat = FBeat;
         const bool two = FLead && beat + 1 < FBeats &&
-                         std::any_of(FRunning.begin(), FRunning.end(), [](const TTimerImpl* t) { return t->following; }) &&
-                         CanDisplayLater();
+                         std::any_of(FRunning.begin(), FRunning.end(), [](const TTimerImpl* t) { return t->following; }) && false;
         if (two)
             ++FBeat;
         // Armed first: a tick that runs a loop of its own still gets its beats.
@@ -161,7 +159,6 @@ private:
         if (!two || round != FRound)
             return;   // the beats have started again meanwhile: a new lead, or a loop of a tick's own
         const auto next = BeatAt(beat + 1);
-        DisplayFrom(next);
         Deliver(false, next);
     }
 

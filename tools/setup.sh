@@ -3,7 +3,7 @@
 
 VELMORA_PACKAGES=(
   cmake g++ ninja-build pkg-config
-  qt6-base-dev libgl-dev libxcb1-dev libxcb-shm0-dev libxcb-sync-dev
+  qt6-base-dev libgl-dev libxcb1-dev libxcb-shm0-dev
   libcanberra-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2

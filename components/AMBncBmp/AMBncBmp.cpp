@@ -254,158 +254,102 @@ TRect TAMBounceImage::SpriteRect() const
     return Bounds(FBounceBitmap->Left(), FBounceBitmap->Top(), sprite->Width(), sprite->Height());
 }
 
-// Whether anything but the sprite differs from what the buffer shows.
-bool TAMBounceImage::NeedsFullPaint() const
+// Whether everything but the sprite's place is as the screen shows it.
+bool TAMBounceImage::SameLook() const
 {
-    const TComposed& c = FComposed;
-    return !c.Valid || c.Width != Width() || c.Height != Height() || c.Background != FBitmap->ContentKey()
-        || c.Center != FCenterBitmap || c.Color != Color() || c.ColorRGB != ColorToRGB(Color())
-        || !c.Font.SameAs(*Font()) || c.Caption != Caption();
+    const TShown& c = FShown;
+    return c.Valid && c.Width == Width() && c.Height == Height() && c.Background == FBitmap->ContentKey()
+        && c.Center == FCenterBitmap && c.Color == Color() && c.ColorRGB == ColorToRGB(Color()) && c.Font.SameAs(*Font())
+        && c.Caption == Caption();
 }
 
-// A step shows only the sprite's old and new places, as one rectangle when
-// they overlap enough and as two when that costs less, unless something
-// else changed since the last paint.
+// The whole control after any change of look; otherwise only the sprite's
+// old and new places, as one rectangle when they overlap enough and as two
+// when that costs less.
 void TAMBounceImage::RepaintStep()
 {
     if (FBounceBitmap->Bitmap()->Empty())
         return;   // the paint would draw nothing
-    if (NeedsFullPaint()) {
-        // Another background or colour: the display draws the whole frame
-        // from what it keeps, unless a caption goes over it.
-        if (Caption().empty() && ShowScene({ClientRect()}, Scene())) {
-            RememberComposed();
-            FComposed.Valid = true;
-            return;
-        }
+    if (!SameLook()) {
         Repaint();
         return;
     }
-    const TRect client = ClientRect();
-    const TRect was = IntersectRect(FComposed.Sprite, client);
-    const TRect now = IntersectRect(SpriteRect(), client);
+    const TRect was = FShown.Sprite;
+    const TRect now = IntersectRect(SpriteRect(), ClientRect());
     const TRect both = UnionRect(was, now);
-    std::vector<TRect> rects;
-    if (Area(both) <= Area(was) + Area(now))
-        rects.push_back(both);
-    else
-        rects = {was, now};
-    rects.erase(std::remove_if(rects.begin(), rects.end(), [](const TRect& r) { return r.IsEmpty(); }), rects.end());
-    if (rects.empty())
-        return;
-
-    // Without a caption over it, the frame is the backdrop and the sprite:
-    // the display can draw those by itself from the pictures it keeps.
-    if (Caption().empty() && ShowScene(rects, Scene())) {
-        FComposed.Sprite = SpriteRect();
+    if (Area(both) <= Area(was) + Area(now)) {
+        RepaintRect(both);
         return;
     }
-    FStepRects = rects;
-    FStepComposed = false;
-    struct Done {
-        TAMBounceImage* Image;
-        ~Done() { Image->FStepRects.clear(); }
-    } done{this};
-    for (const TRect& r : rects)
-        RepaintRect(r);
+    RepaintRect(was);
+    RepaintRect(now);
 }
 
 // ---------------------------------------------------------------- the paint
-
-// The frame without its caption, as Compose draws it.
-TSpriteScene TAMBounceImage::Scene() const
-{
-    TSpriteScene s;
-    s.Color = Color();
-    if (!FBitmap->Empty()) {
-        s.Picture = FBitmap.get();
-        if (FCenterBitmap)
-            s.PictureAt = TPoint{(Width() - FBitmap->Width()) / 2, (Height() - FBitmap->Height()) / 2};
-    }
-    s.Sprite = FBounceBitmap->Bitmap();
-    s.Transparent = FBounceBitmap->TransparentColor();
-    s.SpriteAt = TPoint{FBounceBitmap->Left(), FBounceBitmap->Top()};
-    return s;
-}
 
 void TAMBounceImage::Paint()
 {
     const TBitmap* sprite = FBounceBitmap->Bitmap();
     if (sprite->Empty()) {
-        FComposed.Valid = false;   // the screen under the control is not ours now
+        FShown.Valid = false;   // the screen under the control is not ours now
         return;
     }
     TImageList images(sprite->Width(), sprite->Height());
-
     const TRect R = Rect(0, 0, Width(), Height());
+    // Composed only where the screen is repainted: the pixels there are
+    // those of the whole frame.
     const TRect asked = IntersectRect(Canvas()->ClipRect(), R);
-    const bool changed = NeedsFullPaint();
-    const bool stepOnly = !changed && std::any_of(FStepRects.begin(), FStepRects.end(), [&](const TRect& r) { return Contains(r, asked); });
-    FComposed.Valid = false;
     FBuffer->SetSize(Width(), Height());
-    if (FBuffer->Empty())
+    if (FBuffer->Empty() || asked.IsEmpty())
         return;
-
-    if (!stepOnly)
-        Compose({R}, images);
-    else if (!FStepComposed)
-        Compose(FStepRects, images);
-    FStepComposed = !FStepRects.empty();
-    Canvas()->CopyRect(asked, FBuffer->Canvas(), asked);
-
-    RememberComposed();
-    // After a change shown on part of the control only, the rest of the
-    // screen still shows the old frame: the next step must show it all.
-    FComposed.Valid = stepOnly || !changed || asked == R;
-}
-
-// What the screen now shows, for the next step to compare with.
-void TAMBounceImage::RememberComposed()
-{
-    FComposed.Width = Width();
-    FComposed.Height = Height();
-    FComposed.Background = FBitmap->ContentKey();
-    FComposed.Center = FCenterBitmap;
-    FComposed.Color = Color();
-    FComposed.ColorRGB = ColorToRGB(Color());
-    if (!FComposed.Font.SameAs(*Font()))
-        FComposed.Font.Assign(Font());
-    FComposed.Caption = Caption();
-    FComposed.Sprite = SpriteRect();
-}
-
-void TAMBounceImage::Compose(const std::vector<TRect>& Areas, TImageList& Images)
-{
     TCanvas* c = FBuffer->Canvas();
-    const TRect R = Rect(0, 0, Width(), Height());
-    const int sprite = Images.AddMasked(FBounceBitmap->Bitmap(), FBounceBitmap->TransparentColor());
+    c->SetClipRect(asked);
     struct Unclip {
         TCanvas* Canvas;
         ~Unclip() { Canvas->ClearClipRect(); }
     } unclip{c};
-    for (const TRect& area : Areas) {
-        c->SetClipRect(area);
-        c->SetFont(Font());
-        c->Brush()->SetColor(Color());
-        c->FillRect(R);
-        if (!FBitmap->Empty()) {
-            const int bw = FBitmap->Width();
-            const int bh = FBitmap->Height();
-            if (FCenterBitmap) {
-                const int x = (Width() - bw) / 2;
-                const int y = (Height() - bh) / 2;
-                c->CopyRect(Rect(x, y, x + bw, y + bh), FBitmap->Canvas(), Rect(0, 0, bw, bh));
-            } else {
-                c->CopyRect(R, FBitmap->Canvas(), R);
-            }
+    c->SetFont(Font());
+    c->Brush()->SetColor(Color());
+    c->FillRect(R);
+    if (!FBitmap->Empty()) {
+        const int bw = FBitmap->Width();
+        const int bh = FBitmap->Height();
+        if (FCenterBitmap) {
+            const int x = (Width() - bw) / 2;
+            const int y = (Height() - bh) / 2;
+            c->CopyRect(Rect(x, y, x + bw, y + bh), FBitmap->Canvas(), Rect(0, 0, bw, bh));
+        } else {
+            c->CopyRect(R, FBitmap->Canvas(), R);
         }
-        Images.Draw(c, FBounceBitmap->Left(), FBounceBitmap->Top(), sprite);
-        c->Brush()->SetStyle(bsClear);
-        const std::string& text = Caption();
-        if (!text.empty()) {
-            const int x = (FBuffer->Width() - c->TextWidth(text)) / 2;
-            const int y = (FBuffer->Height() - c->TextHeight(text)) / 2;
-            c->TextOut(x, y, text);
-        }
+    }
+    images.Draw(c, FBounceBitmap->Left(), FBounceBitmap->Top(), images.AddMasked(sprite, FBounceBitmap->TransparentColor()));
+    c->Brush()->SetStyle(bsClear);
+    const std::string& text = Caption();
+    if (!text.empty()) {
+        const int x = (FBuffer->Width() - c->TextWidth(text)) / 2;
+        const int y = (FBuffer->Height() - c->TextHeight(text)) / 2;
+        c->TextOut(x, y, text);
+    }
+    Canvas()->CopyRect(asked, c, asked);
+
+    // What the screen shows now: all of this frame after a whole paint;
+    // after a part of one, the rest only while the look stayed the same.
+    if (asked == R) {
+        FShown.Valid = true;
+        FShown.Width = Width();
+        FShown.Height = Height();
+        FShown.Background = FBitmap->ContentKey();
+        FShown.Center = FCenterBitmap;
+        FShown.Color = Color();
+        FShown.ColorRGB = ColorToRGB(Color());
+        if (!FShown.Font.SameAs(*Font()))
+            FShown.Font.Assign(Font());
+        FShown.Caption = Caption();
+        FShown.Sprite = IntersectRect(SpriteRect(), R);
+    } else if (!SameLook()) {
+        FShown.Valid = false;
+    } else {
+        const TRect now = IntersectRect(SpriteRect(), R);
+        FShown.Sprite = Contains(asked, FShown.Sprite) ? now : UnionRect(FShown.Sprite, now);
     }
 }

@@ -109,9 +109,10 @@ protected:
     void TextChanged() override;
 
 private:
-    // What the buffer was last composed from; a step that changes nothing
-    // of it but the sprite recomposes and shows only the sprite's places.
-    struct TComposed {
+    // What the screen shows of the control, as far as the last paints tell:
+    // a step that changes nothing but the sprite's place repaints only its
+    // old and new places.
+    struct TShown {
         bool Valid = false;
         int Width = 0, Height = 0;
         std::int64_t Background = 0;
@@ -120,16 +121,13 @@ private:
         TColor ColorRGB = 0;
         TFont Font;
         std::string Caption;
-        TRect Sprite;
+        TRect Sprite;   // where the sprite's pixels may stand
     };
 
     void CaptureScreen();
     TRect SpriteRect() const;
-    TSpriteScene Scene() const;
-    bool NeedsFullPaint() const;
-    void RememberComposed();
+    bool SameLook() const;
     void RepaintStep();
-    void Compose(const std::vector<TRect>& Areas, TImageList& Images);
 
     bool FAutoHideCursor = false;
     bool FAutoScrCapt = false;
@@ -144,9 +142,5 @@ private:
     TMoveBy FMoveBy = 1;
     TTimer* FBounceTimer = nullptr;   // owned as a component
 
-    TComposed FComposed;
-    // Set while a step repaints: the rectangles it shows, and whether this
-    // step has composed them yet.
-    std::vector<TRect> FStepRects;
-    bool FStepComposed = false;
+    TShown FShown;
 };

@@ -6,8 +6,6 @@
 
 namespace {
 constexpr std::size_t MaxTextLength = 255;
-// A text block larger than this is painted at every step instead of kept.
-constexpr long long MaxBlockPixels = 2'000'000;
 
 // Num / Den for Den > 0, rounded to the nearest integer, a half to the even one.
 __int128 RoundHalfEven(__int128 Num, __int128 Den)
@@ -156,7 +154,6 @@ void TRunString::Measure(TCanvas* ACanvas)
 
 void TRunString::FontChanged(TObject*)
 {
-    FBlock.reset();
     Measure(Canvas());
     FWholeInvalid = true;
     Invalidate();
@@ -189,7 +186,7 @@ void TRunString::TimerTick(TObject*)
     } else {
         const TRect text = TextRectAt(FCurrentStep);
         const TRect changed = IntersectRect(UnionRect(FShownText, text), ClientRect());
-        if (!changed.IsEmpty() && !ShowStep(changed, text))
+        if (!changed.IsEmpty())
             RepaintRect(changed);
     }
     if (OnStep)
@@ -200,40 +197,6 @@ void TRunString::TimerTick(TObject*)
     if (OnEnd)
         OnEnd(this);
     FCurrentStep = 0;
-}
-
-// Has the display show the step, the text block now at Text, from the
-// block it keeps: the same pixels as Paint draws there, without drawing the
-// text again.
-bool TRunString::ShowStep(const TRect& Changed, const TRect& Text)
-{
-    if (Designing())
-        return false;
-    // Room around the block for glyphs that reach past their advance, and
-    // for a step's way, so that the block covers all that a step changes.
-    const int steps = std::max(FSteps, 1);
-    const int mx = std::max(FTextBlockHeight / 2, (Width() + FTextBlockWidth) / steps + 1) + 2;
-    const int my = std::max(FTextBlockHeight / 2, (Height() + FTextBlockHeight) / steps + 1) + 2;
-    if (!FBlock || mx != FBlockMarginX || my != FBlockMarginY) {
-        FBlock.reset();
-        const long long w = FTextBlockWidth + 2LL * mx;
-        const long long h = FTextBlockHeight + 2LL * my;
-        if (w > 32767 || h > 32767 || w * h > MaxBlockPixels)
-            return false;
-        auto block = std::make_unique<TBitmap>(static_cast<int>(w), static_cast<int>(h), TBitmap::Uncleared);
-        DrawFrame(block->Canvas(), Rect(0, 0, static_cast<int>(w), static_cast<int>(h)), mx, my);
-        FBlock = std::move(block);
-        FBlockMarginX = mx;
-        FBlockMarginY = my;
-    }
-    TSpriteScene scene;
-    scene.Color = FColor;
-    scene.Picture = FBlock.get();
-    scene.PictureAt = TPoint{Text.Left - FBlockMarginX, Text.Top - FBlockMarginY};
-    if (!ShowScene({Changed}, scene))
-        return false;
-    FShownText = Text;
-    return true;
 }
 
 // The label's colour over Fill, and the text block with its top-left corner at (X, Y).

@@ -81,7 +81,6 @@ protected:
 private:
     void Measure(TCanvas* ACanvas);
     TRect TextRectAt(int Step) const;
-    bool ShowStep(const TRect& Changed, const TRect& Text);
     void DrawFrame(TCanvas* ACanvas, const TRect& Fill, int X, int Y);
 
     TRLabelStyle FLabelStyle = rlNormal;
@@ -103,11 +102,6 @@ private:
     // what it changes; the whole control after any change of look or size.
     TRect FShownText;
     bool FWholeInvalid = true;
-    // The text block drawn once on the label's colour, for the display to
-    // move by itself; made again after any change of look.
-    std::unique_ptr<TBitmap> FBlock;
-    int FBlockMarginX = 0;
-    int FBlockMarginY = 0;
 };
 
 // The running label as forms hold it: every property in reach.

@@ -29,3 +29,8 @@ struct FormDeleter {
 };
 template <class F>
 using FormPtr = std::unique_ptr<F, FormDeleter<F>>;
+
+// Empty when what the window system shows of Control is its whole
+// composition, the control and everything on it painted afresh; otherwise
+// how many pixels differ and where the first one is.
+std::string ShownDiffersFromComposed(TControl* Control);

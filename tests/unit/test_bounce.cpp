@@ -547,7 +547,7 @@ TEST(BounceRepaintTest, LongRunShowsExactlyTheFullFrameWhileRepaintingOnlyTheSpr
         return IntersectRect(Bounds(img.BounceBitmap()->Left(), img.BounceBitmap()->Top(), 45, 52), img.ClientRect());
     };
 
-    int partial = 0, full = 0, split = 0, hidden = 0, byDisplay = 0;
+    int partial = 0, full = 0, split = 0, hidden = 0;
     for (int step = 0; step < 400; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
         const TRect was = spriteRect();
@@ -580,22 +580,12 @@ TEST(BounceRepaintTest, LongRunShowsExactlyTheFullFrameWhileRepaintingOnlyTheSpr
             expectFull = true;
         }
         img.asked.clear();
-        const long scenesBefore = DirectScenesShown();
         img.BounceTick();
         const TRect now = spriteRect();
 
         if (expectFull) {
             ++full;
-            if (DirectScenesShown() > scenesBefore) {
-                ++byDisplay;   // the whole frame, drawn by the display
-                EXPECT_TRUE(img.asked.empty());
-            } else {
-                EXPECT_EQ(img.asked, std::vector<TRect>{img.ClientRect()});
-            }
-        } else if (DirectScenesShown() > scenesBefore) {
-            ++partial;
-            ++byDisplay;   // drawn by the display: no paint at all
-            EXPECT_TRUE(img.asked.empty());
+            EXPECT_EQ(img.asked, std::vector<TRect>{img.ClientRect()});
         } else {
             ++partial;
             split += img.asked.size() == 2;
@@ -610,16 +600,8 @@ TEST(BounceRepaintTest, LongRunShowsExactlyTheFullFrameWhileRepaintingOnlyTheSpr
     EXPECT_GT(bounces, 20);
     EXPECT_GT(partial, 300);
     EXPECT_GE(full, 8);
-    if (byDisplay == 0) {
-        EXPECT_GE(split, 1) << "a jump shows the two places apart";
-    }
-    // Where the display takes pixels straight from the program (X11), every
-    // step in sight went that way, and the checks above read what it shows.
-    if (std::getenv("VELMORA_EXPECT_DIRECT_PAINT")) {
-        EXPECT_EQ(byDisplay, full + partial - hidden) << "the display draws every step in sight itself";
-    }
-    std::printf("[          ] %d full, %d partial (%d drawn by the display, %d in two pieces, %d with the sprite out of sight)\n",
-                full, partial, byDisplay, split, hidden);
+    EXPECT_GE(split, 1) << "a jump shows the two places apart";
+    std::printf("[          ] %d full, %d partial (%d in two pieces, %d with the sprite out of sight)\n", full, partial, split, hidden);
 
     // Steps drawn while another window lay over the control: once it is
     // gone, the screen shows the frame of now, not one from before.

@@ -257,12 +257,7 @@ TEST(RunLabelPass, FromStepZeroEventsComeInOrder)
     int stepAtEnd = -1;
     f.label->log = &log;
     f.label->OnBegin = [&](TObject* s) { log.push_back(s == f.label ? "begin" : "begin?"); };
-    // A frame the display drew by itself counts as painted.
-    long scenes = DirectScenesShown();
     f.label->OnStep = [&](TObject* s) {
-        if (DirectScenesShown() != scenes)
-            log.push_back("frame");
-        scenes = DirectScenesShown();
         log.push_back(s == f.label ? "step" : "step?");
     };
     f.label->OnEnd = [&](TObject* s) {
@@ -620,8 +615,6 @@ TEST(RunLabelScreen, PartialStepsShowTheWholeFrame)
     label->StartAt(0);
     Pump(30);
     const TRDirection directions[] = {rdRightToLeft, rdLeftToRight, rdTopToBottom, rdBottomToTop, rdStatic};
-    const long directBefore = DirectRepaintsSent() + DirectScenesShown();
-    long directInView = 0;   // over the first steps, whose text is always in sight
     int checked = 0;
     for (int i = 0; i < 140; ++i) {
         if (i % 30 == 29)
@@ -632,20 +625,9 @@ TEST(RunLabelScreen, PartialStepsShowTheWholeFrame)
             label->SetColor(clMaroon);
         label->Timer()->Tick();
         Pump(1);
-        TBitmap shown, full;
-        ASSERT_TRUE(GrabShownPixels(label, shown));
-        PaintControl(label, full);
-        bool same = shown.Width() == full.Width() && shown.Height() == full.Height();
-        for (int y = 0; same && y < full.Height(); ++y)
-            for (int x = 0; same && x < full.Width(); ++x)
-                same = shown.Pixel(x, y) == full.Pixel(x, y);
-        EXPECT_TRUE(same) << "step " << i;
-        checked += same;
-        if (i == 28)
-            directInView = DirectRepaintsSent() + DirectScenesShown() - directBefore;
+        const std::string wrong = ShownDiffersFromComposed(label);
+        EXPECT_EQ(wrong, "") << "step " << i;
+        checked += wrong.empty();
     }
     EXPECT_EQ(checked, 140);
-    if (std::getenv("VELMORA_EXPECT_DIRECT_PAINT")) {
-        EXPECT_GE(directInView, 29) << "the steps went straight to the display";
-    }
 }

@@ -493,27 +493,15 @@ TEST(LabelScreen, CaptionChangesShowTheComposedForm)
     start->Font()->SetColor(clYellow);
     form.Show();
     Pump(50);
-    const long directBefore = DirectRepaintsSent();
     int same = 0;
     for (int i = 0; i < 20; ++i) {
         clock->SetCaption("Current Time is 10:" + std::to_string(10 + i) + ":0" + std::to_string(i % 10));
         start->SetCaption(std::string(1 + i % 7, 'W') + " started");
         Pump(1);
-        TBitmap shown, full;
-        ASSERT_TRUE(GrabShownPixels(&form, shown));
-        PaintControl(&form, full);
-        ASSERT_EQ(shown.Width(), full.Width());
-        ASSERT_EQ(shown.Height(), full.Height());
-        int wrong = 0;
-        for (int y = 0; y < full.Height(); ++y)
-            for (int x = 0; x < full.Width(); ++x)
-                wrong += shown.Pixel(x, y) != full.Pixel(x, y);
-        EXPECT_EQ(wrong, 0) << "change " << i;
-        same += wrong == 0;
+        const std::string wrong = ShownDiffersFromComposed(&form);
+        EXPECT_EQ(wrong, "") << "change " << i;
+        same += wrong.empty();
     }
     EXPECT_EQ(same, 20);
-    if (std::getenv("VELMORA_EXPECT_DIRECT_PAINT")) {
-        EXPECT_GE(DirectRepaintsSent() - directBefore, 40) << "each change went straight to the display";
-    }
     form.Hide();
 }

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <initializer_list>
 #include <memory>
 
 #include "Cfg.h"
 #include "ConfigDir.h"
+#include "DisplayWay.h"
+#include "FrameMeter.h"
 #include "Forms.h"
 #include "Scrn.h"
 #include "TestInput.h"
@@ -305,4 +309,135 @@ TEST_F(TwoScreens, TheOtherScreenIsCoveredAndWatched)
     dialog.reset();
     ScrnFrm = nullptr;
     CfgFrm = nullptr;
+}
+
+// What the screen shows is the whole screen as it composes, step after step,
+// through bounces and picture swaps, a new caption, a new colour and size, a
+// new banner text and an exposure; -fps counts every frame that reached it.
+TEST_F(SaverScreen, TheScreenShowsItsCompositionThroughALongRun)
+{
+    if (std::getenv("VELMORA_EXPECT_DIRECT_PAINT")) {
+        EXPECT_TRUE(PixelsGoStraightToDisplay());
+    }
+    Make(640, 480);
+    dialog->BounceEdit1->SetValue(30);
+    dialog->clock->SetText("Show Clock");
+    screen->Show();
+    // Ticks come from the test, one to a pass of the loop.
+    screen->Bounce->SetBounce(false);
+    screen->Banner1->SetSpeed(1000);
+    TFrameMeter meter(screen.get());
+    Pump(50);
+    int frames = 0, counted = 0;   // over the steps, not over the checks' own paints
+
+    int bounces = 0, checked = 0, steps = 0;
+    bool swapped = false;
+    screen->Bounce->OnMoved = [&](TObject*) { ++steps; };
+    const auto bounced = screen->Bounce->OnBounced;
+    screen->Bounce->OnBounced = [&](TObject* Sender, TDirections Direction) {
+        ++bounces;
+        const std::int64_t before = screen->Bounce->Bitmap()->ContentKey();
+        bounced(Sender, Direction);
+        swapped = screen->Bounce->Bitmap()->ContentKey() != before;
+    };
+    TForm cover(nullptr);
+    cover.SetBorderStyle(bsNone);
+    cover.SetColor(clTeal);
+    cover.SetBounds(100, 100, 200, 150);
+    cover.AfterConstruction();
+    for (int i = 0; i < 240; ++i) {
+        SCOPED_TRACE("step " + std::to_string(i));
+        swapped = false;
+        const int framesBefore = meter.Frames();
+        screen->Bounce->BounceTick();
+        if (i % 2 == 0)
+            screen->Banner1->Timer()->Tick();
+        if (i % 40 == 5)
+            screen->tmrTickTimer(screen->tmrTick);
+        if (i == 60)
+            screen->Bounce->SetColor(clMaroon);
+        if (i == 90)
+            screen->Bounce->SetCaption("Velmora");
+        if (i == 120)
+            screen->Bounce->SetBounds(screen->Bounce->Left() + 20, screen->Bounce->Top(), screen->Bounce->Width() - 80,
+                                      screen->Bounce->Height() - 40);
+        if (i == 150)
+            screen->Banner1->SetRText("A longer text, in another colour");
+        if (i == 151)
+            screen->Banner1->RFont()->SetColor(clYellow);
+        if (i == 180)
+            screen->Bounce->SetCaption("");
+        if (i == 200)
+            cover.Show();
+        if (i == 210)
+            cover.Hide();
+        Pump(2);
+        // The meter starts again from 0 at every renewal, once a second.
+        if (meter.Frames() >= framesBefore) {
+            frames += meter.Frames() - framesBefore;
+            ++counted;
+        }
+        // A picture swapped in a bounce shows from the next step on; the
+        // cover shows over the screen while it is up.
+        if (swapped || (i >= 200 && i < 210))
+            continue;
+        const std::string wrong = ShownDiffersFromComposed(screen.get());
+        ASSERT_EQ(wrong, "");
+        ++checked;
+        Pump(1);
+    }
+    EXPECT_GE(checked, 200);
+    EXPECT_GE(bounces, 8) << "the pictures swapped";
+    EXPECT_EQ(steps, 240);
+    // Every step reached the screen in a pass of its own.
+    EXPECT_GE(counted, 200);
+    EXPECT_GE(frames, counted);
+    EXPECT_LE(frames, counted + 40);
+    screen->Hide();
+}
+
+// Two saver screens in one process: stepping one leaves the other as it
+// stands, and the same steps give both the same frames.
+TEST_F(SaverScreen, TwoScreensKeepToThemselves)
+{
+    Make(640, 480);
+    FormPtr<TScrnFrm> second(new TScrnFrm(nullptr));
+    ScrnFrm = second.get();
+    second->AfterConstruction();
+    for (TScrnFrm* s : {screen.get(), second.get()}) {
+        s->Bounce->SetBounce(false);
+        s->Bounce->SetMoveBy(17);
+    }
+    const TPoint start{second->Bounce->BounceBitmap()->Left(), second->Bounce->BounceBitmap()->Top()};
+    for (int i = 0; i < 60; ++i) {
+        screen->Bounce->BounceTick();
+        screen->Banner1->StartAt(0);
+        screen->Banner1->Timer()->Tick();
+    }
+    EXPECT_EQ((TPoint{second->Bounce->BounceBitmap()->Left(), second->Bounce->BounceBitmap()->Top()}), start);
+    EXPECT_EQ(second->Bounce->Tag(), 0);
+    EXPECT_EQ(second->Banner1->CurrentStep(), 0);
+    for (int i = 0; i < 60; ++i) {
+        second->Bounce->BounceTick();
+        second->Banner1->StartAt(0);
+        second->Banner1->Timer()->Tick();
+    }
+    EXPECT_EQ(second->Bounce->BounceBitmap()->Left(), screen->Bounce->BounceBitmap()->Left());
+    EXPECT_EQ(second->Bounce->BounceBitmap()->Top(), screen->Bounce->BounceBitmap()->Top());
+    EXPECT_EQ(second->Bounce->Tag(), screen->Bounce->Tag());
+    EXPECT_EQ(second->Banner1->CurrentStep(), screen->Banner1->CurrentStep());
+    for (TControl* c : std::initializer_list<TControl*>{screen->Bounce, screen->Banner1}) {
+        TControl* other = c == screen->Bounce ? static_cast<TControl*>(second->Bounce) : second->Banner1;
+        TBitmap a, b;
+        PaintControl(c, a);
+        PaintControl(other, b);
+        ASSERT_EQ(a.Width(), b.Width());
+        int differ = 0;
+        for (int y = 0; y < a.Height(); ++y)
+            for (int x = 0; x < a.Width(); ++x)
+                differ += a.Pixel(x, y) != b.Pixel(x, y);
+        EXPECT_EQ(differ, 0) << c->ClassName();
+    }
+    second.reset();
+    ScrnFrm = screen.get();
 }

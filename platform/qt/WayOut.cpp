@@ -1,0 +1,199 @@
+#include "WayOut.h"
+
+#include <QAbstractEventDispatcher>
+#include <QBackingStore>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace {
+
+bool ToolkitOnly = false;
+
+// Whether W alone draws every pixel of R (in W's coordinates): it paints
+// opaquely and no child of its own and no later sibling of it or of any of
+// its parents is shown over R.
+bool PaintsAlone(const QWidget* W, const QRect& R)
+{
+    if (!W->testAttribute(Qt::WA_OpaquePaintEvent))
+        return false;
+    const auto over = [](const QObject* o, const QRect& r) {
+        const auto* w = qobject_cast<const QWidget*>(o);
+        return w && w->isVisible() && !w->isWindow() && w->geometry().intersects(r);
+    };
+    if (std::any_of(W->children().begin(), W->children().end(), [&](const QObject* o) { return over(o, R); }))
+        return false;
+    QRect r = R;
+    for (const QWidget* w = W; !w->isWindow(); w = w->parentWidget()) {
+        r.translate(w->pos());
+        const QObjectList& siblings = w->parentWidget()->children();
+        const auto later = siblings.begin() + siblings.indexOf(const_cast<QWidget*>(w)) + 1;
+        if (std::any_of(later, siblings.end(), [&](const QObject* o) { return over(o, r); }))
+            return false;
+    }
+    return true;
+}
+
+// The repaints that wait for the end of the loop's pass, and the windows
+// that were sent pixels in it.
+class TPass {
+public:
+    explicit TPass(TWayOut* Way) : FWay(Way)
+    {
+        // At the latest when the loop takes up its next pass, for a loop
+        // kept too busy to wait.
+        if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance()) {
+            QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, loop, [this] { End(); });
+            QObject::connect(loop, &QAbstractEventDispatcher::awake, loop, [this] { End(); });
+        }
+    }
+    TWayOut* Way() const { return FWay; }
+
+    void Later(QWidget* W, const QRect& Rect, TPaintSelf PaintSelf)
+    {
+        for (Waiting& l : FLater)
+            if (l.Widget == W) {
+                l.Rect = l.Rect.isNull() || Rect.isNull() ? QRect() : l.Rect | Rect;
+                l.PaintSelf = std::move(PaintSelf);
+                return;
+            }
+        FLater.push_back(Waiting{W, Rect, std::move(PaintSelf)});
+    }
+    void Sent(QWidget* Top)
+    {
+        if (std::find(FSentTo.begin(), FSentTo.end(), Top) == FSentTo.end())
+            FSentTo.push_back(Top);
+    }
+    long Frames(const QWidget* Top) const
+    {
+        const auto it = FFrames.find(Top);
+        return it == FFrames.end() ? 0 : it->second;
+    }
+
+    void End()
+    {
+        // A paint that reports an error may run a loop of its own; what is
+        // asked for meanwhile waits for the next pass.
+        if (FEnding)
+            return;
+        FEnding = true;
+        std::vector<Waiting> due;
+        due.swap(FLater);
+        for (Waiting& l : due) {
+            QWidget* w = l.Widget;
+            if (!w || !w->isVisible())
+                continue;
+            const QRect r = l.Rect.isNull() ? w->rect() : l.Rect;
+            if (!RepaintNow(w, r, l.PaintSelf))
+                w->update(r);
+        }
+        for (const QPointer<QWidget>& top : FSentTo)
+            if (top)
+                ++FFrames[top.data()];
+        FSentTo.clear();
+        FWay->Flush();
+        FEnding = false;
+    }
+
+private:
+    struct Waiting {
+        QPointer<QWidget> Widget;
+        QRect Rect;   // null: all of the widget
+        TPaintSelf PaintSelf;
+    };
+    TWayOut* FWay;
+    std::vector<Waiting> FLater;
+    std::vector<QPointer<QWidget>> FSentTo;
+    std::map<const QWidget*, long> FFrames;
+    bool FEnding = false;
+};
+
+// The pass of the way chosen, or none for Qt's flush.
+TPass* Pass()
+{
+    static TPass* const pass = []() -> TPass* {
+        if (ToolkitOnly || QGuiApplication::platformName() != QLatin1String("xcb"))
+            return nullptr;
+        TWayOut* way = NewX11WayOut();
+        return way ? new TPass(way) : nullptr;   // both live as long as the program
+    }();
+    return pass;
+}
+
+}  // namespace
+
+bool WayOutIsDirect() { return Pass() != nullptr; }
+
+void UseToolkitFlush() { ToolkitOnly = true; }
+
+bool RepaintNow(QWidget* W, const QRect& Rect, const TPaintSelf& PaintSelf)
+{
+    TPass* pass = Pass();
+    if (!pass)
+        return false;
+    QWidget* top = W->window();
+    QWindow* window = top->windowHandle();
+    QBackingStore* store = top->backingStore();
+    if (!window || !window->isExposed() || window->devicePixelRatio() != 1.0 || !store || store->size() != top->size() ||
+        !pass->Way()->Takes(window))
+        return false;
+    const QRect inW = Rect & W->rect();
+    const QPoint at = W->mapTo(top, QPoint(0, 0));
+    const QRect r = inW.translated(at) & top->rect();
+    if (r.isEmpty())
+        return true;
+    const QRegion region(r);
+    store->beginPaint(region);
+    QPaintDevice* device = store->paintDevice();
+    auto* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    if (!image || (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)) {
+        store->endPaint();
+        return false;
+    }
+    {
+        QPainter p(image);
+        if (PaintsAlone(W, inW)) {
+            p.translate(at);
+            p.setClipRect(r.translated(-at));
+            PaintSelf(p);
+        } else {
+            top->render(&p, r.topLeft(), region, QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        }
+    }
+    pass->Way()->Put(window, *image, r);
+    pass->Sent(top);
+    store->endPaint();
+    return true;
+}
+
+bool RepaintLater(QWidget* W, const QRect& Rect, TPaintSelf PaintSelf)
+{
+    TPass* pass = Pass();
+    if (!pass)
+        return false;
+    pass->Later(W, Rect, std::move(PaintSelf));
+    return true;
+}
+
+void SendPainted()
+{
+    if (TPass* pass = Pass())
+        pass->End();
+}
+
+long FramesSent(const QWidget* Top)
+{
+    const TPass* pass = Pass();
+    return pass ? pass->Frames(Top) : 0;
+}
+
+#if !VELMORA_HAVE_X11
+TWayOut* NewX11WayOut() { return nullptr; }
+#endif

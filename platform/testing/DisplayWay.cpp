@@ -1,0 +1,7 @@
+#include "DisplayWay.h"
+
+#include "WayOut.h"
+
+bool PixelsGoStraightToDisplay() { return WayOutIsDirect(); }
+
+void KeepToToolkitFlush() { UseToolkitFlush(); }
