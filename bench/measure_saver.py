@@ -1,19 +1,22 @@
 #!/usr/bin/env python3
 """Whole-program cost of saving: CPU time of the saver and of the X server
-together, and the saver's peak resident memory, beside a peer saver measured
-the same way in the same run.
+together, and the resident memory of both, beside a peer saver measured the
+same way in the same run.
 
-    bench/measure_saver.py --qzw build/app/QZW [--seconds 20] [--size 1920x1080] [--runs 3] [--toolkit-flush]
-                           [--floor build/bench/motion_floor]
+    bench/measure_saver.py --qzw build/app/QZW [--qzw before=../old/build/app/QZW ...]
+                           [--seconds 20] [--size 1920x1080] [--runs 7] [--floor build/bench/motion_floor]
 
---toolkit-flush adds QZW with its repaints sent through the toolkit's own
-flush (VELMORA_TOOLKIT_FLUSH=1) rather than straight to the X server.
+--qzw may be given several times, each as a path or as NAME=PATH: every
+build is measured in the same seconds as the others, so that a before and an
+after are compared under the same load.
 --floor adds a bare loop that sends the saver's steady motion at 1920x1080
 (the same requests and pixels a second, one write a beat): what showing
 that motion costs at the least, program and server, on this machine.
 
 Each subject gets its own Xvfb; all of them run at once and are measured
-over the same seconds. Needs Xvfb; the peer (noseguy, from Debian's
+over the same seconds. After the runs come the medians, each saver's total
+against the peer and the floor, and each X server's resident memory against
+the floor's. Needs Xvfb; the peer (noseguy, from Debian's
 xscreensaver-data-extra) is installed when missing."""
 
 import argparse
@@ -48,10 +51,11 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")   # utime + stime
 
 
-def peak_rss_mb(pid):
+def rss_mb(pid, key):
+    """VmHWM (the peak) or VmRSS (now) of pid, in MB."""
     with open(f"/proc/{pid}/status") as f:
         for line in f:
-            if line.startswith("VmHWM:"):
+            if line.startswith(key + ":"):
                 return int(line.split()[1]) / 1024
     return 0.0
 
@@ -95,7 +99,8 @@ def measure(subjects, size, seconds, warmup=2.5):
         time.sleep(seconds)
         after = [s.sample() for s in running]
         wall = time.time() - t0
-        return [{"program": 100 * (p1 - p0) / wall, "xserver": 100 * (x1 - x0) / wall, "rss": peak_rss_mb(s.proc.pid)}
+        return [{"program": 100 * (p1 - p0) / wall, "xserver": 100 * (x1 - x0) / wall,
+                 "rss": rss_mb(s.proc.pid, "VmHWM"), "xrss": rss_mb(s.display.proc.pid, "VmRSS")}
                 for s, (p0, x0), (p1, x1) in zip(running, before, after)]
     finally:
         for s in running:
@@ -111,39 +116,55 @@ def ensure_peer():
     return os.path.exists(PEER)
 
 
+def median(values):
+    v = sorted(values)
+    n = len(v)
+    return (v[n // 2] + v[(n - 1) // 2]) / 2 if n else float("nan")
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--qzw", required=True)
+    ap.add_argument("--qzw", action="append", required=True, help="PATH or NAME=PATH; may be repeated")
     ap.add_argument("--seconds", type=float, default=20)
     ap.add_argument("--size", default="1920x1080")
     ap.add_argument("--runs", type=int, default=1)
-    ap.add_argument("--toolkit-flush", action="store_true")
     ap.add_argument("--floor", help="the motion_floor program, measured beside the others")
     a = ap.parse_args()
     size = tuple(int(v) for v in a.size.split("x"))
     have_peer = ensure_peer()
-    print(f"{a.size}, {a.seconds:g} s per subject; CPU in % of one core")
-    print(f"{'run':>3} {'subject':<11} {'program':>8} {'X server':>9} {'total':>7} {'peak RSS':>9}")
+    subjects = []
+    for i, q in enumerate(a.qzw):
+        name, path = q.split("=", 1) if "=" in q else ("QZW" if len(a.qzw) == 1 else f"QZW{i + 1}", q)
+        subjects.append((name, [path, "/S"]))
+    savers = [name for name, _ in subjects]
+    if a.floor:
+        subjects.append(("floor", [a.floor]))
+    if have_peer:
+        subjects.append(("noseguy", [PEER, "-root"]))
+    print(f"{a.size}, {a.seconds:g} s per subject; CPU in % of one core; RSS: program's peak, X server's at the end")
+    print(f"{'run':>3} {'subject':<11} {'program':>8} {'X server':>9} {'total':>7} {'RSS':>9} {'X RSS':>9}")
+    table = {name: [] for name, _ in subjects}
     for run in range(1, a.runs + 1):
-        subjects = [("QZW /S", [a.qzw, "/S"], None)]
-        if a.toolkit_flush:
-            subjects.append(("QZW toolkit", [a.qzw, "/S"], {"VELMORA_TOOLKIT_FLUSH": "1"}))
-        if a.floor:
-            subjects.append(("floor", [a.floor], None))
-        if have_peer:
-            subjects.append(("noseguy", [PEER, "-root"], None))
-        measured = measure([(argv, env) for _, argv, env in subjects], size, a.seconds)
-        results = {}
-        for (name, _, _), r in zip(subjects, measured):
-            results[name] = r
+        measured = measure([(argv, None) for _, argv in subjects], size, a.seconds)
+        for (name, _), r in zip(subjects, measured):
+            r["total"] = r["program"] + r["xserver"]
+            table[name].append(r)
             print(f"{run:>3} {name:<11} {r['program']:>7.2f}% {r['xserver']:>8.2f}% "
-                  f"{r['program'] + r['xserver']:>6.2f}% {r['rss']:>7.1f} MB", flush=True)
-        if "noseguy" in results:
-            total = {name: r["program"] + r["xserver"] for name, r in results.items()}
-            peer = total["noseguy"]
-            for name, label in (("QZW /S", "QZW"), ("floor", "floor")):
-                if name in total:
-                    print(f"    {label}/noseguy total CPU: {total[name] / peer if peer else float('inf'):.2f}")
+                  f"{r['total']:>6.2f}% {r['rss']:>6.1f} MB {r['xrss']:>6.1f} MB", flush=True)
+    med = {name: {k: median([r[k] for r in rs]) for k in ("program", "xserver", "total", "rss", "xrss")}
+           for name, rs in table.items()}
+    print(f"median of {a.runs}:")
+    for name, m in med.items():
+        print(f"    {name:<11} {m['program']:>7.2f}% {m['xserver']:>8.2f}% {m['total']:>6.2f}% "
+              f"{m['rss']:>6.1f} MB {m['xrss']:>6.1f} MB")
+    for name in savers:
+        parts = []
+        for other in ("noseguy", "floor"):
+            if other in med and med[other]["total"]:
+                parts.append(f"{med[name]['total'] / med[other]['total']:.2f} x {other}")
+        if "floor" in med:
+            parts.append(f"X server {med[name]['xrss'] - med['floor']['xrss']:+.1f} MB against the floor's")
+        print(f"    {name}: " + ", ".join(parts))
 
 
 if __name__ == "__main__":

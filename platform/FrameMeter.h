@@ -17,8 +17,9 @@ public:
     ~TFrameMeter() override;
     std::string ClassName() const override { return "TFrameMeter"; }
 
-    // Frames drawn since the last renewal. A frame is one pass of the loop
-    // that painted any part of the form; the meter's own renewal and what
+    // Frames shown since the last renewal. A frame is one pass of the loop
+    // that sent pixels of the form to the screen (on X11's own way), or that
+    // painted any part of it for Qt's flush; the meter's own renewal and what
     // it repaints beneath itself do not count.
     int Frames() const;
     // What the corner shows now.
