@@ -1,14 +1,14 @@
 #pragma once
 // Platform-private: how the controls that wrap a toolkit widget pass their
-// font and colour on to it.
+// font and colour on to it, take texts from the program and take the wheel.
 
 #include <QFocusEvent>
 #include <QWidget>
 
+#include "Graphics.h"
+
 class QLineEdit;
 class QString;
-
-#include "Graphics.h"
 
 // The widget's font, its text colour from the font, and its field colour.
 void ApplyFieldLook(QWidget* w, const TFont& Font, TColor Background);
