@@ -65,7 +65,9 @@ protected:
         killTimer(FId);
         FId = 0;
         const auto due = FSharing.Wake(Clock::now());
-        // Armed first: a tick that runs a loop of its own still gets the others' ticks.
+        // Armed first, on a system timer of its own: the toolkit never
+        // delivers a timer's event again while its handler runs, and a tick
+        // that runs a loop of its own (an error box) must not stop the others.
         Arm();
         for (const auto key : due) {
             const auto it = FTimers.find(key);

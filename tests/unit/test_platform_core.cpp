@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Desktop.h"
@@ -59,6 +60,31 @@ TEST(Timer, TicksOnlyWhileEnabledWithAnInterval)
     t.SetInterval(0);
     Pump(200);
     EXPECT_EQ(ticks, stopped);
+}
+
+// Where the system gives no timer (here: a thread without an event loop of
+// its own), enabling raises the platform's error and keeps the new value;
+// the timer ticks once a timer can be had again.
+TEST(Timer, NoSystemTimerRaisesAndKeepsTheValue)
+{
+    TTimer t(nullptr);
+    t.SetEnabled(false);
+    int ticks = 0;
+    t.OnTimer = [&](TObject*) { ++ticks; };
+    std::string message;
+    std::thread([&] {
+        try {
+            t.SetEnabled(true);
+        } catch (const Exception& e) {
+            message = e.Message();
+        }
+    }).join();
+    EXPECT_EQ(message, "Not enough timers available");
+    EXPECT_TRUE(t.Enabled());
+    EXPECT_EQ(t.EffectivePeriod(), 0);
+    t.SetInterval(60);
+    Pump(200);
+    EXPECT_GE(ticks, 1);
 }
 
 namespace {
