@@ -69,14 +69,23 @@ int Fail(const std::string& Message)
 }
 
 // Lays the saver screen out for the host's window as it is now and shows it
-// there. A window never has a size below 1 x 1.
+// there. A window smaller than the designed screen shows the designed
+// layout scaled down, so that nothing is cut and the sprite has room.
 void ShowSaver(THostWindow* Host, bool Fps)
 {
-    Screen->SetLayoutSize(std::max(1, Host->Width()), std::max(1, Host->Height()));
+    const bool small = Host->Width() < DesignWidth || Host->Height() < DesignHeight;
+    if (small)
+        Screen->SetLayoutSize(DesignWidth, DesignHeight);
+    else
+        Screen->SetLayoutSize(Host->Width(), Host->Height());
     Application->CreateForm(ScrnFrm);
-    Host->Embed(ScrnFrm);
+    if (small)
+        Host->EmbedScaled(ScrnFrm);
+    else
+        Host->Embed(ScrnFrm);
     // The host ends the saver; no input of the user's does.
     ScrnFrm->SetWatchInput(false);
+    ScrnFrm->SetGrabsKeyboard(false);
     if (Fps)
         new TFrameMeter(ScrnFrm);
     ScrnFrm->Show();
@@ -91,6 +100,14 @@ void RestartSaver(THostWindow* Host, bool Fps)
 }
 }  // namespace
 
+std::string TooLargeMessage(int Width, int Height)
+{
+    if (static_cast<long long>(Width) * Height <= MaxHostPixels)
+        return {};
+    return "the window is " + std::to_string(Width) + " x " + std::to_string(Height) +
+           " pixels, more than the " + std::to_string(MaxHostPixels / 1000000) + " million pixels that velmora draws";
+}
+
 int RunHost(const THostOptions& Options)
 {
     Application->SetTitle("Velmora");
@@ -100,7 +117,7 @@ int RunHost(const THostOptions& Options)
     THostWindow* host = nullptr;
     try {
         if (Options.Mode == hmWindow) {
-            host = new THostWindow(Application, "Velmora", 640, 480);
+            host = new THostWindow(Application, "Velmora", DesignWidth, DesignHeight);
         } else {
             if (!X11Connected())
                 return Fail("drawing in another program's window needs an X11 display");
@@ -109,16 +126,26 @@ int RunHost(const THostOptions& Options)
     } catch (const std::exception& e) {
         return Fail(e.what());
     }
+    if (const std::string tooLarge = TooLargeMessage(host->Width(), host->Height()); !tooLarge.empty())
+        return Fail(tooLarge);
     const bool fps = Options.Fps;
+    int code = 0;
     host->OnGone = [](TObject*) { Application->Terminate(); };
-    host->OnResize = [host, fps](TObject*) { RestartSaver(host, fps); };
+    host->OnResize = [host, fps, &code](TObject*) {
+        if (const std::string tooLarge = TooLargeMessage(host->Width(), host->Height()); !tooLarge.empty()) {
+            if (!code)
+                code = Fail(tooLarge);
+            Application->Terminate();
+            return;
+        }
+        RestartSaver(host, fps);
+    };
     auto* signals = new TSignalWatch(Application);
     signals->OnTerminate = [](TObject*) { Application->Terminate(); };
-    signals->OnReset = [host, fps](TObject*) { RestartSaver(host, fps); };
 
     // The dialog first: creating it loads the settings that the saver screen copies.
     Application->CreateForm(CfgFrm);
     ShowSaver(host, fps);
     Application->Run();
-    return 0;
+    return code;
 }

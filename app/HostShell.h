@@ -32,8 +32,17 @@ THostOptions ParseHostArguments(const std::vector<std::string>& Args);
 // Raises an Exception when the variable holds no window id.
 TWindowId TargetWindow(const THostOptions& Options, const char* XScreenSaverWindow, TWindowId Root);
 
+// The saver screen's designed size: smaller windows show it scaled down.
+constexpr int DesignWidth = 640;
+constexpr int DesignHeight = 480;
+// The largest window drawn in, in pixels (an 8K screen's): each picture of
+// the window's size that the saver keeps takes four bytes a pixel.
+constexpr long long MaxHostPixels = 7680LL * 4320;
+// Empty for a window that velmora draws in; else why it does not.
+std::string TooLargeMessage(int Width, int Height);
+
 // Creates the forms, shows the saver screen in its window and runs the
 // message loop. The application object must exist. Returns the exit code:
 // 0 when the loop ended, 1 with a line on standard error when the window
-// cannot be used.
+// cannot be used or grows too large.
 int RunHost(const THostOptions& Options);

@@ -26,7 +26,7 @@ def test_resize_lays_the_screen_out_again(args):
             assert wait_until(lambda: covered(s.screenshot(), host)), f"the host's background shows at {size}"
             assert p.poll() is None
         p.send_signal(signal.SIGTERM)
-        assert wait_exit(p, 5) == 0
+        assert wait_exit(p, 5) == -signal.SIGTERM
     finally:
         s.close()
 
@@ -58,7 +58,7 @@ def test_tiny_windows_draw_or_end_cleanly(args):
             if size == (100, 75):
                 assert wait_until(lambda: covered(s.screenshot(), host)), "the preview was not drawn"
             p.send_signal(signal.SIGTERM)
-            assert wait_exit(p, 5) == 0, size
+            assert wait_exit(p, 5) == -signal.SIGTERM, size
         finally:
             s.close()
 

@@ -34,7 +34,8 @@ def stop_within_a_second(p, sig=signal.SIGTERM):
     p.send_signal(sig)
     rc = wait_exit(p, 5)
     took = time.time() - start
-    assert rc == 0, f"exit code {rc} after {sig.name}"
+    # Cleaned up, then ended by the signal itself, as the host expects.
+    assert rc == -sig, f"exit code {rc} after {sig.name}"
     assert took < 1.0, f"{sig.name} took {took:.2f} s"
 
 

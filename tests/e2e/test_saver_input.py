@@ -66,20 +66,6 @@ def test_button_press_ends_but_a_release_alone_does_not(args):
         s.close()
 
 
-def test_terminate_signal_ends_cleanly(args):
-    import signal
-    s = Session(args)
-    try:
-        p, _ = start_saver(s)
-        started = time.time()
-        p.send_signal(signal.SIGTERM)
-        assert wait_exit(p, 5) == 0
-        assert time.time() - started < 1.5
-    finally:
-        s.close()
-
-
 if __name__ == "__main__":
     run_tests([test_covers_the_screen_black, test_moves_within_fifteen_pixels_survive_and_sixteen_end,
-               test_key_press_ends_before_its_release, test_button_press_ends_but_a_release_alone_does_not,
-               test_terminate_signal_ends_cleanly])
+               test_key_press_ends_before_its_release, test_button_press_ends_but_a_release_alone_does_not])

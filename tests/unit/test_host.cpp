@@ -96,34 +96,38 @@ TEST(HostArguments, RootPrefersTheHostsWindowVariable)
     EXPECT_EQ(TargetWindow(byId, "0x2a00001", 0x50d), 0x77u);
 }
 
-TEST(SignalWatch, SignalsArriveAsLoopEventsAndTheOldHandlersComeBack)
+TEST(SignalWatch, StopSignalsArriveAsLoopEventsBrokenPipesDoNothingAndTheOldHandlersComeBack)
 {
-    struct sigaction before = {};
-    sigaction(SIGTERM, nullptr, &before);
+    struct sigaction before[2] = {};
+    sigaction(SIGTERM, nullptr, &before[0]);
+    sigaction(SIGPIPE, nullptr, &before[1]);
     {
         TSignalWatch watch(nullptr);
-        int stops = 0, resets = 0;
+        int stops = 0;
         watch.OnTerminate = [&](TObject* Sender) {
             EXPECT_EQ(Sender, &watch);
             ++stops;
         };
-        watch.OnReset = [&](TObject*) { ++resets; };
-        std::raise(SIGTERM);
-        std::raise(SIGINT);
-        EXPECT_EQ(stops, 0) << "the handler ran inside the signal";
+        for (int signal : {SIGHUP, SIGQUIT, SIGINT, SIGTERM}) {
+            std::raise(signal);
+            std::raise(signal);
+            EXPECT_EQ(stops, 0) << "the handler ran inside the signal";
+            Pump(50);
+            EXPECT_GE(stops, 1) << signal;
+            stops = 0;
+        }
+        // The first of them is the one that ends the process afterwards.
+        EXPECT_EQ(StopSignalReceived(), SIGHUP);
+        std::raise(SIGPIPE);
         Pump(50);
-        EXPECT_GE(stops, 1);
-        EXPECT_EQ(resets, 0);
-        stops = 0;
-        std::raise(SIGUSR1);
-        Pump(50);
-        EXPECT_EQ(resets, 1);
         EXPECT_EQ(stops, 0);
         EXPECT_THROW(TSignalWatch second(nullptr), Exception);
     }
-    struct sigaction after = {};
-    sigaction(SIGTERM, nullptr, &after);
-    EXPECT_EQ(after.sa_handler, before.sa_handler);
+    struct sigaction after[2] = {};
+    sigaction(SIGTERM, nullptr, &after[0]);
+    sigaction(SIGPIPE, nullptr, &after[1]);
+    EXPECT_EQ(after[0].sa_handler, before[0].sa_handler);
+    EXPECT_EQ(after[1].sa_handler, before[1].sa_handler);
 }
 
 TEST(FrameMeter, CountsLoopPassesThatPaintAndNotItsOwnRenewal)
