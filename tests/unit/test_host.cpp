@@ -5,11 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <regex>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "Forms.h"
 #include "FrameMeter.h"
 #include "HostShell.h"
+#include "SessionBus.h"
 #include "Signals.h"
 #include "StdCtrls.h"
 #include "TestSupport.h"
@@ -128,6 +135,54 @@ TEST(SignalWatch, StopSignalsArriveAsLoopEventsBrokenPipesDoNothingAndTheOldHand
     sigaction(SIGPIPE, nullptr, &after[1]);
     EXPECT_EQ(after[0].sa_handler, before[0].sa_handler);
     EXPECT_EQ(after[1].sa_handler, before[1].sa_handler);
+}
+
+TEST(SessionBus, OnlyAMissingBusIsDeclaredAbsent)
+{
+    const auto keep = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    const auto put = [](const char* name, const std::optional<std::string>& v) {
+        if (v)
+            setenv(name, v->c_str(), 1);
+        else
+            unsetenv(name);
+    };
+    const auto oldAddress = keep("DBUS_SESSION_BUS_ADDRESS");
+    const auto oldRuntime = keep("XDG_RUNTIME_DIR");
+    const std::filesystem::path runtime = std::filesystem::temp_directory_path() / ("velmora-bus-" + std::to_string(getpid()));
+    std::filesystem::create_directories(runtime);
+    std::filesystem::create_directories(runtime / "plain");
+    std::filesystem::create_directories(runtime / "withbus");
+    // A user bus's socket where the bus library looks by itself.
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un at = {};
+    at.sun_family = AF_UNIX;
+    const std::string socketPath = (runtime / "withbus" / "bus").string();
+    std::snprintf(at.sun_path, sizeof at.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+
+    struct Case {
+        std::optional<std::string> address, runtime, expected;
+    } cases[] = {
+        {std::nullopt, (runtime / "plain").string(), "disabled:"},
+        {std::nullopt, std::nullopt, "disabled:"},
+        {"", (runtime / "plain").string(), "disabled:"},
+        {"unix:path=/run/user/1000/bus", (runtime / "plain").string(), "unix:path=/run/user/1000/bus"},
+        {std::nullopt, (runtime / "withbus").string(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        put("DBUS_SESSION_BUS_ADDRESS", c.address);
+        put("XDG_RUNTIME_DIR", c.runtime);
+        LeaveSessionBusAlone();
+        EXPECT_EQ(keep("DBUS_SESSION_BUS_ADDRESS"), c.expected) << c.address.value_or("(unset)") << " in "
+                                                                << c.runtime.value_or("(unset)");
+    }
+    close(fd);
+    std::filesystem::remove_all(runtime);
+    put("DBUS_SESSION_BUS_ADDRESS", oldAddress);
+    put("XDG_RUNTIME_DIR", oldRuntime);
 }
 
 TEST(FrameMeter, CountsLoopPassesThatPaintAndNotItsOwnRenewal)
