@@ -8,13 +8,40 @@
 #include "FrameMeter.h"
 #include "Scrn.h"
 #include "Signals.h"
+#include "TextUtil.h"
 
 const char* const HostUsage =
-    "usage: velmora [-root | -window-id ID | -window] [-fps]\n"
+    "usage: velmora [-root | -window-id ID | -window] [-fps] [-message TEXT]\n"
+    "               [-speed N] [-step N] [-clock | -no-clock]\n"
     "  -root          draw in $XSCREENSAVER_WINDOW, or on the root window\n"
     "  -window-id ID  draw in the window ID (0x hexadecimal, or decimal)\n"
     "  -window        draw in a window of its own (the default)\n"
-    "  -fps           show frames per second and processor load\n";
+    "  -fps           show frames per second and processor load\n"
+    "  -message TEXT  scroll TEXT across the banner\n"
+    "  -speed N       banner speed, 1 (slow) to 100 (fast)\n"
+    "  -step N        bounce step, 1 to 30 pixels\n"
+    "  -clock, -no-clock  show or hide the clock\n"
+    "The settings set with QZW hold where no option is given; the options\n"
+    "hold for this run only. SIGTERM, SIGINT, SIGHUP and SIGQUIT end it.\n";
+
+namespace {
+// A whole decimal number from Low to High, else an Exception naming the option.
+int NumberArgument(const std::string& Option, const std::string& Text, int Low, int High)
+{
+    int value = 0;
+    bool digits = !Text.empty() && Text.size() <= 3;
+    for (char ch : Text) {
+        if (ch < '0' || ch > '9')
+            digits = false;
+        else
+            value = value * 10 + (ch - '0');
+    }
+    if (!digits || value < Low || value > High)
+        throw Exception(Option + " takes a number from " + std::to_string(Low) + " to " + std::to_string(High) +
+                        ", not \"" + Text + "\"");
+    return value;
+}
+}  // namespace
 
 THostOptions ParseHostArguments(const std::vector<std::string>& Args)
 {
@@ -38,6 +65,18 @@ THostOptions ParseHostArguments(const std::vector<std::string>& Args)
             options.WindowId = *id;
         } else if (a == "-fps") {
             options.Fps = true;
+        } else if (a == "-message" || a == "-speed" || a == "-step") {
+            if (i + 1 >= Args.size())
+                throw Exception(a + " needs a value");
+            const std::string& value = Args[++i];
+            if (a == "-message")
+                options.Message = value;
+            else if (a == "-speed")
+                options.Speed = NumberArgument(a, value, 1, 100);
+            else
+                options.Step = NumberArgument(a, value, 1, 30);
+        } else if (a == "-clock" || a == "-no-clock") {
+            options.Clock = a == "-clock";
         } else if (a == "-h" || a == "-help") {
             options.Mode = hmHelp;
             return options;
@@ -143,8 +182,18 @@ int RunHost(const THostOptions& Options)
     auto* signals = new TSignalWatch(Application);
     signals->OnTerminate = [](TObject*) { Application->Terminate(); };
 
-    // The dialog first: creating it loads the settings that the saver screen copies.
+    // The dialog first: creating it loads the settings that the saver screen
+    // copies. The options go into it over the file's; it is never confirmed,
+    // so they are never saved.
     Application->CreateForm(CfgFrm);
+    if (Options.Message)
+        CfgFrm->Edit1->SetText(Utf8Left(*Options.Message, 255));   // as long as a settings text may be
+    if (Options.Speed)
+        CfgFrm->spnBanner->SetValue(*Options.Speed);
+    if (Options.Step)
+        CfgFrm->BounceEdit1->SetValue(*Options.Step);
+    if (Options.Clock)
+        CfgFrm->clock->SetText(*Options.Clock ? "Show Clock" : "Hide Clock");
     ShowSaver(host, fps);
     Application->Run();
     return code;

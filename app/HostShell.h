@@ -1,6 +1,7 @@
 #pragma once
 // velmora: the saver screen inside a screen-saver host's window.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,13 +18,19 @@ struct THostOptions {
     THostMode Mode = hmWindow;
     TWindowId WindowId = 0;
     bool Fps = false;
+    // Settings for this run only, over those of the settings file; the file
+    // itself is left as it is.
+    std::optional<std::string> Message;
+    std::optional<int> Speed;   // the banner's, 1 to 100
+    std::optional<int> Step;    // the bounce step in pixels, 1 to 30
+    std::optional<bool> Clock;
 };
 
 constexpr const char* HostProgramName = "velmora";
 extern const char* const HostUsage;
 
 // The arguments after the program's name. The last of -root, -window-id and
-// -window counts. Raises an Exception with a one-line message on anything
+// -window counts, and the last of each setting. Raises an Exception with a one-line message on anything
 // it does not know.
 THostOptions ParseHostArguments(const std::vector<std::string>& Args);
 

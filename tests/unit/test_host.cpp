@@ -87,6 +87,31 @@ TEST(HostArguments, BadInputRaisesOneLine)
     }
 }
 
+TEST(HostArguments, SettingsForThisRunOnly)
+{
+    const THostOptions none = ParseHostArguments(Split("-root -fps"));
+    EXPECT_FALSE(none.Message || none.Speed || none.Step || none.Clock);
+
+    const THostOptions o =
+        ParseHostArguments({"-root", "-message", "Back at five", "-speed", "1", "-step", "30", "-no-clock"});
+    EXPECT_EQ(o.Message, "Back at five");
+    EXPECT_EQ(o.Speed, 1);
+    EXPECT_EQ(o.Step, 30);
+    EXPECT_EQ(o.Clock, false);
+    EXPECT_EQ(ParseHostArguments(Split("--no-clock -clock")).Clock, true);
+    EXPECT_EQ(ParseHostArguments({"-message", ""}).Message, "");
+
+    for (const char* bad : {"-speed 0", "-speed 101", "-speed 5x", "-speed -3", "-step 31", "-step 0", "-step",
+                            "-message", "-speed 0050"}) {
+        try {
+            ParseHostArguments(Split(bad));
+            ADD_FAILURE() << bad << " was taken";
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << bad;
+        }
+    }
+}
+
 TEST(HostArguments, RootPrefersTheHostsWindowVariable)
 {
     THostOptions root;
