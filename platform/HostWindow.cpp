@@ -116,13 +116,15 @@ protected:
         p.fillRect(QRect(QPoint(0, 0), size()), Qt::black);
         if (!source || source->width() <= 0 || source->height() <= 0)
             return;
-        QImage frame(source->size(), QImage::Format_RGB32);
-        frame.fill(Qt::black);
-        source->render(&frame, QPoint(), QRegion(), QWidget::DrawChildren);
         const QSize fit = source->size().scaled(size(), Qt::KeepAspectRatio);
         const QRect target(QPoint((width() - fit.width()) / 2, (height() - fit.height()) / 2), fit);
+        // Painted straight through the scale, without a full-size picture between.
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(target, frame);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setClipRect(target);
+        p.translate(target.topLeft());
+        p.scale(double(fit.width()) / source->width(), double(fit.height()) / source->height());
+        source->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
     }
 };
 }  // namespace
