@@ -96,8 +96,8 @@ protected:
 
 // A host's window smaller than the form's layout shows the form scaled down
 // to fit, centred on black. The form itself draws nowhere: its window lies
-// in a window that is never mapped, and it is painted into a picture here
-// at each beat of the saver's motion.
+// in a window that is never mapped, and it is painted here, through the
+// scale, at each beat of the saver's motion.
 class ScaledView : public QRasterWindow {
 public:
     QPointer<QWidget> source;
