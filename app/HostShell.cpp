@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "Cfg.h"
 #include "Forms.h"
@@ -168,12 +169,13 @@ int RunHost(const THostOptions& Options)
     if (const std::string tooLarge = TooLargeMessage(host->Width(), host->Height()); !tooLarge.empty())
         return Fail(tooLarge);
     const bool fps = Options.Fps;
-    int code = 0;
+    // Shared with the handler, which the host keeps until the application goes.
+    auto code = std::make_shared<int>(0);
     host->OnGone = [](TObject*) { Application->Terminate(); };
-    host->OnResize = [host, fps, &code](TObject*) {
+    host->OnResize = [host, fps, code](TObject*) {
         if (const std::string tooLarge = TooLargeMessage(host->Width(), host->Height()); !tooLarge.empty()) {
-            if (!code)
-                code = Fail(tooLarge);
+            if (!*code)
+                *code = Fail(tooLarge);
             Application->Terminate();
             return;
         }
@@ -196,5 +198,5 @@ int RunHost(const THostOptions& Options)
         CfgFrm->clock->SetText(*Options.Clock ? "Show Clock" : "Hide Clock");
     ShowSaver(host, fps);
     Application->Run();
-    return code;
+    return *code;
 }

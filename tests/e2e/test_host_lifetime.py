@@ -80,6 +80,30 @@ def test_windows_too_large_are_refused_with_one_line(args):
         s.close()
 
 
+def test_a_host_window_moved_into_another_is_followed_there(args):
+    s = Session(args)
+    try:
+        host = HostWindow(s.display.name, 10, 10, 320, 240)
+        frame = HostWindow(s.display.name, 400, 300, 500, 400, rgb=(90, 90, 90))
+        p = s.start("-window-id", hex(host.id), program=velmora(args))
+        assert wait_until(lambda: drawn(s.screenshot(), host))
+        # A frame, as a window manager adds one, around the host's window.
+        host.reparent(frame, 50, 40)
+        assert wait_until(lambda: drawn(s.screenshot(), host)), "nothing drawn in the host window after its move"
+        img = s.screenshot()
+        x0, y0, x1, y1 = frame.box()
+        hx0, hy0, hx1, hy1 = host.box()
+        # The frame's own grey stands everywhere in it but over the host.
+        outside = (x1 - x0) * (y1 - y0) - (hx1 - hx0) * (hy1 - hy0)
+        assert img.count(lambda r, g, b: (r, g, b) == frame.rgb, frame.box()) == outside, "drew over the frame"
+        assert p.poll() is None
+        # The frame goes and takes the host's window with it.
+        frame.destroy()
+        assert wait_exit(p, 1.5) == 0
+    finally:
+        s.close()
+
+
 if __name__ == "__main__":
     run_tests([test_a_reused_window_id_is_never_drawn_in, test_a_killed_host_takes_velmora_with_it,
-               test_windows_too_large_are_refused_with_one_line])
+               test_windows_too_large_are_refused_with_one_line, test_a_host_window_moved_into_another_is_followed_there])

@@ -37,5 +37,6 @@ def libx11():
         x.XGrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_uint, ctypes.c_int,
                                    ctypes.c_int, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
         x.XUngrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XReparentWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int]
         _x = x
     return _x
