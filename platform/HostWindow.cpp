@@ -120,7 +120,6 @@ protected:
         const QRect target(QPoint((width() - fit.width()) / 2, (height() - fit.height()) / 2), fit);
         // Painted straight through the scale, without a full-size picture between.
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.setRenderHint(QPainter::Antialiasing);
         p.setClipRect(target);
         p.translate(target.topLeft());
         p.scale(double(fit.width()) / source->width(), double(fit.height()) / source->height());
