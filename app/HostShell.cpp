@@ -125,7 +125,6 @@ void ShowSaver(THostWindow* Host, bool Fps)
         Host->Embed(ScrnFrm);
     // The host ends the saver; no input of the user's does.
     ScrnFrm->SetWatchInput(false);
-    ScrnFrm->SetGrabsKeyboard(false);
     if (Fps)
         new TFrameMeter(ScrnFrm);
     ScrnFrm->Show();
