@@ -10,6 +10,7 @@ VELMORA_PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick
   python3
   dpkg-dev file
+  lintian dbus-x11 man-db
 )
 
 velmora_missing_packages() {
