@@ -10,8 +10,9 @@ same way in the same run.
 build is measured in the same seconds as the others, so that a before and an
 after are compared under the same load.
 --floor adds a bare loop that sends the saver's steady motion at 1920x1080
-(the same requests and pixels a second, one write a beat): what showing
-that motion costs at the least, program and server, on this machine.
+(sprite, banner and clock each on its own pace, with the pictures on the
+server, one write a wake): what showing that motion costs at the least,
+program and server, on this machine.
 
 Each subject gets its own Xvfb; all of them run at once and are measured
 over the same seconds. After the runs come the medians, each saver's total

@@ -1,37 +1,37 @@
 // The least a program can spend to show the saver's steady motion on an X
-// display: the same requests and pixels a second as `QZW /S` at 1920x1080
-// sends once its pictures are on the server, from a bare loop with no
-// toolkit. measure_saver.py runs it beside the saver and the peer, so that
-// the saver's figure can be read against what the motion itself costs.
+// display: the same requests a second as `QZW /S` at 1920x1080 would send
+// with its pictures kept on the server, from a bare loop with no toolkit.
+// measure_saver.py runs it beside the saver and the peer, so that the
+// saver's figure can be read against what the motion itself costs.
 //
-// Each beat (50.5 ms, two to a banner step of 101 ms) copies the sprite on
-// its backdrop to its new place, one step of 8 pixels down and right; every
-// second beat also copies the banner's text block one step to the left; once
-// a second the clock line's pixels are put. One write to the server a beat.
+// Each motion keeps its own pace, as the saver's timers do: the sprite steps
+// every 55 ms (one copy draws it on its backdrop in its new place and clears
+// the old, 8 pixels down and right), the banner every 101 ms (its text block
+// one step to the left), the clock line's pixels once a second. The loop
+// wakes by the saver's own rule for sharing wakes between timers, so it
+// wakes as often as the saver does; one write to the server a wake.
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
 
+#include "WakeSharing.h"
+
 namespace {
 
 constexpr int ScreenW = 1920;
 constexpr int ScreenH = 1080;
-constexpr long long BeatNs = 50'500'000;       // the sprite's beat, half a banner step
+constexpr auto SpritePeriod = std::chrono::milliseconds(55);
+constexpr auto BannerPeriod = std::chrono::milliseconds(101);
+constexpr auto ClockPeriod = std::chrono::seconds(1);
 constexpr int SpriteW = 150, SpriteH = 176, SpriteStep = 8;
 constexpr int BannerW = 327, BannerH = 17, BannerTop = 65, BannerStep = 33;   // the text and a step's backdrop
 constexpr int ClockW = 470, ClockH = 40;
-
-long long MonotonicNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1'000'000'000LL + t.tv_nsec;
-}
 
 void Fill(xcb_connection_t* C, xcb_drawable_t D, xcb_gcontext_t Gc, int X, int Y, int Width, int Height, std::uint32_t Color)
 {
@@ -83,30 +83,37 @@ int main()
     xcb_flush(c);
 
     int x = SpriteStep, y = SpriteStep, dx = SpriteStep, dy = SpriteStep, bannerX = ScreenW;
-    long long due = MonotonicNs(), nextClock = due;
-    for (long long beat = 0;; ++beat) {
-        due += BeatNs;
-        const timespec at{static_cast<time_t>(due / 1'000'000'000LL), static_cast<long>(due % 1'000'000'000LL)};
+    TWakeSharing wakes;
+    const auto now = TWakeSharing::Clock::now();
+    const TWakeSharing::Key spriteKey = wakes.Add(SpritePeriod, now);
+    const TWakeSharing::Key bannerKey = wakes.Add(BannerPeriod, now);
+    wakes.Add(ClockPeriod, now);
+    for (;;) {
+        // steady_clock is CLOCK_MONOTONIC here.
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wakes.NextWake().time_since_epoch()).count();
+        const timespec at{static_cast<time_t>(ns / 1'000'000'000LL), static_cast<long>(ns % 1'000'000'000LL)};
         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
-        if (x + dx < SpriteStep || x + dx + SpriteW + SpriteStep > ScreenW)
-            dx = -dx;
-        if (y + dy < SpriteStep || y + dy + SpriteH + SpriteStep > ScreenH)
-            dy = -dy;
-        x += dx;
-        y += dy;
-        // The old and new places together: the step's width more than the sprite.
-        const int fromX = dx > 0 ? 0 : SpriteStep, fromY = dy > 0 ? 0 : SpriteStep;
-        xcb_copy_area(c, sprite, window, gc, static_cast<std::int16_t>(fromX), static_cast<std::int16_t>(fromY),
-                      static_cast<std::int16_t>(x - SpriteStep + fromX), static_cast<std::int16_t>(y - SpriteStep + fromY),
-                      SpriteW + SpriteStep, SpriteH + SpriteStep);
-        if (beat % 2 == 1) {
-            bannerX = bannerX < -BannerW ? ScreenW : bannerX - BannerStep;
-            xcb_copy_area(c, banner, window, gc, 0, 0, static_cast<std::int16_t>(bannerX), BannerTop, BannerW, BannerH);
-        }
-        if (due >= nextClock) {
-            nextClock += 1'000'000'000LL;
-            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, ClockW, ClockH, ScreenW - ClockW, ScreenH - ClockH, 0, 24,
-                          static_cast<std::uint32_t>(clock.size()), clock.data());
+        for (const TWakeSharing::Key key : wakes.Wake(TWakeSharing::Clock::now())) {
+            if (key == spriteKey) {
+                if (x + dx < SpriteStep || x + dx + SpriteW + SpriteStep > ScreenW)
+                    dx = -dx;
+                if (y + dy < SpriteStep || y + dy + SpriteH + SpriteStep > ScreenH)
+                    dy = -dy;
+                x += dx;
+                y += dy;
+                // The old and new places together: the step's width more than the sprite.
+                const int fromX = dx > 0 ? 0 : SpriteStep, fromY = dy > 0 ? 0 : SpriteStep;
+                xcb_copy_area(c, sprite, window, gc, static_cast<std::int16_t>(fromX), static_cast<std::int16_t>(fromY),
+                              static_cast<std::int16_t>(x - SpriteStep + fromX),
+                              static_cast<std::int16_t>(y - SpriteStep + fromY), SpriteW + SpriteStep,
+                              SpriteH + SpriteStep);
+            } else if (key == bannerKey) {
+                bannerX = bannerX < -BannerW ? ScreenW : bannerX - BannerStep;
+                xcb_copy_area(c, banner, window, gc, 0, 0, static_cast<std::int16_t>(bannerX), BannerTop, BannerW, BannerH);
+            } else {
+                xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, ClockW, ClockH, ScreenW - ClockW, ScreenH - ClockH,
+                              0, 24, static_cast<std::uint32_t>(clock.size()), clock.data());
+            }
         }
         xcb_flush(c);
         while (xcb_generic_event_t* e = xcb_poll_for_event(c))
