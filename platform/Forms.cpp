@@ -435,6 +435,11 @@ public:
         }
         if (!watched->isWindowType() || !e->spontaneous())
             return false;
+        // Where the pointer's place is not known otherwise, its coming into a
+        // window (also when the window appears under it) is a move to where
+        // it came in: the first that the program learns of it.
+        if (e->type() == QEvent::Enter && PointerPlaceKnown())
+            return false;
         TMsg msg;
         if (!TranslateMessage(static_cast<QWindow*>(watched), e, msg))
             return false;
@@ -472,17 +477,18 @@ public:
             msg.lParam = 1;
             break;
         }
+        case QEvent::Enter:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove: {
-            auto* m = static_cast<QMouseEvent*>(e);
+            auto* m = static_cast<QSinglePointEvent*>(e);
             QPoint p = m->position().toPoint();
             if (QWidget* frame = InputFrameOf(window))
                 p = m->globalPosition().toPoint() - frame->mapToGlobal(QPoint(0, 0));
             msg.lParam = MakeLParam(p.x(), p.y());
             msg.wParam = 0;
-            if (e->type() == QEvent::MouseMove) {
+            if (e->type() == QEvent::MouseMove || e->type() == QEvent::Enter) {
                 msg.message = WM_MOUSEMOVE;
                 break;
             }

@@ -10,6 +10,7 @@ VELMORA_PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick
   python3
   dpkg-dev file
+  weston qt6-wayland
 )
 
 velmora_missing_packages() {
