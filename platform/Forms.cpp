@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -528,6 +529,32 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext&, const QStr
         _exit(1);
     }
 }
+
+std::string ProgramName;
+QtMessageHandler ToolkitHandler = nullptr;
+
+// The toolkit ends the program on its own when the connection to a Wayland
+// compositor breaks, after a complaint that its reader thread and the main
+// thread may both make. One line, from whichever comes first, says it.
+void RunMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("The Wayland connection"))) {
+        static std::atomic_flag said = ATOMIC_FLAG_INIT;
+        if (!said.test_and_set()) {
+            const char* wayland = std::getenv("WAYLAND_DISPLAY");
+            std::fprintf(stderr, "%s: lost the Wayland compositor (WAYLAND_DISPLAY=%s)\n", ProgramName.c_str(),
+                         wayland && *wayland ? wayland : "wayland-0");
+            std::fflush(stderr);
+            _exit(1);
+        }
+        for (;;)
+            pause();   // the first one ends the program
+    }
+    if (ToolkitHandler)
+        ToolkitHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), FImpl(std::make_unique<TApplicationImpl>())
@@ -539,7 +566,9 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), FImpl(
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
         qputenv("QT_NO_GLIB", "1");
     FImpl->app = std::make_unique<QApplication>(argc, argv);
-    qInstallMessageHandler(previous);
+    ProgramName = QCoreApplication::applicationName().isEmpty() ? "QZW" : QCoreApplication::applicationName().toStdString();
+    qInstallMessageHandler(RunMessageHandler);
+    ToolkitHandler = previous;
     FImpl->app->installEventFilter(FImpl.get());
     // Forms close through the application, never by the toolkit on its own.
     FImpl->app->setQuitOnLastWindowClosed(false);
@@ -556,6 +585,7 @@ TApplication::~TApplication()
     ResetPointer();
     ReleaseKeptGraphics();
     FImpl->app->removeEventFilter(FImpl.get());
+    qInstallMessageHandler(ToolkitHandler);
     Application = nullptr;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QRasterWindow>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -65,12 +67,15 @@ Geometry GeometryOf(xcb_connection_t* c, TWindowId id)
 }
 
 // The program's own host window: the window manager's close is the user's
-// wish to stop.
-class OwnWindow : public QWindow {
+// wish to stop. It paints itself black: a Wayland compositor shows a
+// window, and the saver's window inside it, only once it has pixels.
+class OwnWindow : public QRasterWindow {
 public:
     std::function<void()> closed;
 
 protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(0, 0), size()), Qt::black); }
+
     bool event(QEvent* e) override
     {
         if (e->type() == QEvent::Close) {
@@ -79,7 +84,7 @@ protected:
                 closed();
             return true;
         }
-        return QWindow::event(e);
+        return QRasterWindow::event(e);
     }
 };
 }  // namespace
