@@ -120,5 +120,5 @@ int RunHost(const THostOptions& Options)
     Application->CreateForm(CfgFrm);
     ShowSaver(host, fps);
     Application->Run();
-    return 0;
+    return Application->ExitCode();
 }

@@ -35,5 +35,5 @@ TWindowId TargetWindow(const THostOptions& Options, const char* XScreenSaverWind
 // Creates the forms, shows the saver screen in its window and runs the
 // message loop. The application object must exist. Returns the exit code:
 // 0 when the loop ended, 1 with a line on standard error when the window
-// cannot be used.
+// cannot be used or the window system failed.
 int RunHost(const THostOptions& Options);

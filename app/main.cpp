@@ -16,5 +16,5 @@ int main(int argc, char** argv)
     if (PreviousInstanceRunning(ModuleName))
         return 0;
     RunShell(ModeOf(commandLine));
-    return 0;
+    return app.ExitCode();
 }

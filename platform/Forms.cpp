@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QPointer>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -84,6 +85,23 @@ public:
             });
     }
     QMetaObject::Connection screenWatch;
+
+    // A Wayland compositor may show a window late, never, or not full screen;
+    // a saver it will not show full screen fails, once, rather than wait.
+    void checkFullScreenSoon()
+    {
+        const int showing = ++showings;
+        QTimer::singleShot(5000, this, [this, showing] {
+            if (showing != showings || !control || !control->Visible() || !Application)
+                return;
+            QWindow* window = windowHandle();
+            if (window && window->isExposed() && (window->windowStates() & Qt::WindowFullScreen))
+                return;
+            Application->Fail("the compositor did not show the saver full screen");
+            CallGuarded([this] { form()->Close(); });
+        });
+    }
+    int showings = 0;
 
     void releaseGrab()
     {
@@ -313,6 +331,8 @@ void TForm::SetVisible(bool Value)
         PlaceWindow();
         const bool covers = FWindowState == wsMaximized && FBorderStyle == bsNone && !Embedded(w);
         static_cast<FormWidget*>(w)->grabWhenShown = FGrabsKeyboard && covers;
+        if (covers && OnWayland())
+            static_cast<FormWidget*>(w)->checkFullScreenSoon();
         static_cast<FormWidget*>(w)->followScreen(covers && !FHasMonitorRect);
         if (covers)
             w->showFullScreen();
@@ -541,10 +561,8 @@ void RunMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
     if (message.startsWith(QLatin1String("The Wayland connection"))) {
         static std::atomic_flag said = ATOMIC_FLAG_INIT;
         if (!said.test_and_set()) {
-            const char* wayland = std::getenv("WAYLAND_DISPLAY");
-            std::fprintf(stderr, "%s: lost the Wayland compositor (WAYLAND_DISPLAY=%s)\n", ProgramName.c_str(),
-                         wayland && *wayland ? wayland : "wayland-0");
-            std::fflush(stderr);
+            if (Application)
+                Application->Fail("lost the connection to the compositor");
             _exit(1);
         }
         for (;;)
@@ -626,6 +644,15 @@ void TApplication::Terminate()
 }
 
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void TApplication::Fail(const std::string& Message)
+{
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const std::string where = OnWayland() ? std::string(" (WAYLAND_DISPLAY=") + (wayland && *wayland ? wayland : "wayland-0") + ")" : "";
+    std::fprintf(stderr, "%s: %s%s\n", ProgramName.c_str(), Message.c_str(), where.c_str());
+    std::fflush(stderr);
+    FExitCode = 1;
+}
 
 void TApplication::SetTitle(const std::string& Value)
 {

@@ -47,11 +47,16 @@ void ResetPointer()
     overridePushed = false;
 }
 
+bool OnWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 bool PointerPlaceKnown()
 {
     // A Wayland compositor tells a program where the pointer is only while it
     // is over one of the program's windows; the toolkit's answer is stale.
-    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return !OnWayland();
 }
 
 bool GetCursorPos(TPoint& Point)

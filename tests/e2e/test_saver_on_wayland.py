@@ -2,6 +2,7 @@
 the compositor tells no pointer position until the pointer is over the saver,
 in saver mode and in a test run from the dialog."""
 
+import signal
 import time
 
 from harness import alive_after, run_tests, wait_exit
@@ -69,7 +70,7 @@ def message_box(img):
     """The top-left corner of the dialog's message box: the first row with
     a run of 300 black pixels (weston's desktop has black specks only)."""
     run = b"\0" * 900
-    for y in range(img.height):
+    for y in range(768):   # the output, not the root window below it
         i = img.data.find(run, y * img.width * 3, (y + 1) * img.width * 3)
         if i >= 0:
             return (i // 3) % img.width, y
@@ -96,10 +97,8 @@ def test_a_test_run_from_the_dialog_keeps_the_rule(args):
             s.move(tx + step[0], ty + 16)
             assert wait_for(lambda: not saver_showing(s)), "a 16-pixel move did not end the test run"
             assert p.poll() is None, "ending a test run ended the program"
-        # weston gives the keyboard back to no window when the saver goes:
-        # the dialog's Cancel button, by the pointer.
-        s.move(box[0] + 27, box[1] + 178)
-        s.xdo("click", "1")
+            assert wait_for(lambda: message_box(s.screenshot()) == box), "the dialog did not come back"
+        p.send_signal(signal.SIGTERM)
         assert wait_exit(p, 5) == 0
     finally:
         s.close()

@@ -77,6 +77,21 @@ def test_compositor_going_away_ends_with_one_line(args):
             s.close()
 
 
+def test_a_compositor_that_shows_no_full_screen_saver_ends_it(args):
+    # weston's fullscreen shell offers no desktop windows at all: the saver
+    # can never be shown full screen.
+    s = WaylandSession(args, shell="fullscreen-shell.so")
+    try:
+        p = s.start("/S")
+        rc = wait_exit(p, 15)
+        ours = [line for line in p.stderr.read().decode(errors="replace").splitlines() if line.startswith("QZW:")]
+        assert rc == 1, f"exit code {rc}"
+        assert len(ours) == 1 and "full screen" in ours[0], ours
+    finally:
+        s.close()
+
+
 if __name__ == "__main__":
     run_tests([test_every_output_covered_and_watched, test_velmora_window_shows_the_saver,
-               test_compositor_going_away_ends_with_one_line])
+               test_compositor_going_away_ends_with_one_line,
+               test_a_compositor_that_shows_no_full_screen_saver_ends_it])

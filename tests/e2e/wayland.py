@@ -14,17 +14,21 @@ _count = 0
 
 
 class WaylandSession(Session):
-    """weston with `outputs` outputs of width x height, side by side in the
-    Xvfb as they are side by side on weston's desktop."""
+    STRIP = 32
 
-    def __init__(self, args, width=1024, height=768, outputs=1):
+    """weston with `outputs` outputs of width x height, side by side in the
+    Xvfb as they are side by side on weston's desktop, and its `shell`."""
+
+    def __init__(self, args, width=1024, height=768, outputs=1, shell="desktop-shell.so"):
         if not shutil.which("weston"):
             raise Skip("weston is not installed")
-        super().__init__(args, width * outputs, height)
+        # A strip of bare root window below the outputs, for the pointer to
+        # enter weston's windows from.
+        super().__init__(args, width * outputs, height + self.STRIP)
         global _count
         _count += 1
         self.socket = f"velmora-{os.getpid()}-{_count}"
-        self.out_width, self.out_height, self.outputs = width, height, outputs
+        self.out_width, self.out_height, self.outputs, self.shell = width, height, outputs, shell
         self.weston_log = os.path.join(self.root, "weston.log")
         self.weston = None
         try:
@@ -34,9 +38,15 @@ class WaylandSession(Session):
             raise
 
     def start_weston(self):
-        argv = ["weston", "--backend=x11-backend.so", "--use-pixman", f"--socket={self.socket}",
+        # No animations: a window is where it will stay from its first frame;
+        # no panel, whose launcher a stray click would start.
+        config = os.path.join(self.root, "weston.ini")
+        with open(config, "w") as f:
+            f.write("[shell]\nanimation=none\nclose-animation=none\nstartup-animation=none\n"
+                    "focus-animation=none\npanel-position=none\n")
+        argv = ["weston", f"--config={config}", "--backend=x11-backend.so", "--use-pixman", f"--socket={self.socket}",
                 f"--width={self.out_width}", f"--height={self.out_height}",
-                f"--output-count={self.outputs}", "--idle-time=0"]
+                f"--output-count={self.outputs}", f"--shell={self.shell}", "--idle-time=0"]
         with open(self.weston_log, "wb") as log:
             self.weston = subprocess.Popen(argv, env=self.env, stdout=log, stderr=subprocess.STDOUT,
                                            stdin=subprocess.DEVNULL)
@@ -55,12 +65,25 @@ class WaylandSession(Session):
         # put them side by side, as the outputs are on weston's desktop.
         for n, w in enumerate(self.output_windows()):
             self.xdo("windowmove", str(w), str(n * self.out_width), "0")
-        time.sleep(0.5)   # the shell's background and panel
+        # weston follows the pointer from the moment it enters one of its
+        # windows; one that appeared under the pointer may not count that.
+        self.move(0, self.out_height + self.STRIP // 2)
+        self.move(self.out_width // 2, self.out_height // 2)
+        if self.shell == "desktop-shell.so":
+            time.sleep(0.5)   # the shell's background and panel
 
     def output_windows(self):
         """weston's X windows, one an output, in the order of the outputs."""
         out = self.xdo("search", "--onlyvisible", "--class", "^weston", check=False)
         return sorted(int(w) for w in out.split()) if out else []
+
+    def move(self, x, y):
+        """Moves the pointer and waits until the X server has moved it, so
+        that weston has seen the motion before any click that follows."""
+        at = dict(line.split("=", 1) for line in self.xdo("getmouselocation", "--shell").splitlines() if "=" in line)
+        if (int(at["X"]), int(at["Y"])) != (x, y):
+            self.xdo("mousemove", "--sync", str(x), str(y))
+        time.sleep(0.15)
 
     def log_tail(self):
         try:
