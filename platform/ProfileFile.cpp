@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <memory>
 #include <cstdlib>
 #include <exception>
 #include <fcntl.h>
@@ -42,6 +45,32 @@ std::string ConfigDirectory()
     return home.empty() ? std::string() : home + "/.config";
 }
 
+// A run of a file's bytes: data, or a hole that reads as zeros.
+struct TExtent {
+    std::uint64_t Begin = 0;
+    std::uint64_t End = 0;
+    bool Hole = false;
+};
+
+// The run that Offset lies in; where the file system cannot tell, all of
+// the file from Offset on is data.
+TExtent ExtentAt(int Fd, std::uint64_t Offset)
+{
+    const off_t at = static_cast<off_t>(Offset);
+    const off_t data = lseek(Fd, at, SEEK_DATA);
+    if (data > at)
+        return {Offset, static_cast<std::uint64_t>(data), true};
+    if (data == at) {
+        const off_t hole = lseek(Fd, at, SEEK_HOLE);
+        return {Offset, hole > at ? static_cast<std::uint64_t>(hole) : UINT64_MAX, false};
+    }
+    // No data from here on: a hole to the end of the file.
+    struct stat st {};
+    if (errno == ENXIO && fstat(Fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > Offset)
+        return {Offset, static_cast<std::uint64_t>(st.st_size), true};
+    return {Offset, UINT64_MAX, false};
+}
+
 // An open file of the profile's to read from, or the reason there is none.
 class TProfileFile {
 public:
@@ -70,17 +99,27 @@ public:
     bool Open() const { return FFd >= 0; }
     bool Missing() const { return FMissing; }
 
-    // The file's bytes; a missing file reads as an empty one.
+    // The file's bytes; a missing file reads as an empty one. The holes of
+    // a sparse file give their zeros without a read: the kernel would fill
+    // its page cache with them first, a second or more for a gigabyte.
     TProfileSource Source() const
     {
         const int fd = FFd;
-        return [fd](std::uint64_t Offset, char* Buffer, std::size_t Size) -> std::int64_t {
+        auto extent = std::make_shared<TExtent>();
+        return [fd, extent](std::uint64_t Offset, char* Buffer, std::size_t Size) -> std::int64_t {
             if (fd < 0)
                 return 0;
+            if (Offset < extent->Begin || Offset >= extent->End)
+                *extent = ExtentAt(fd, Offset);
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(Size, extent->End - Offset));
+            if (extent->Hole) {
+                std::memset(Buffer, 0, n);
+                return static_cast<std::int64_t>(n);
+            }
             for (;;) {
-                const ssize_t n = pread(fd, Buffer, Size, static_cast<off_t>(Offset));
-                if (n >= 0)
-                    return n;
+                const ssize_t got = pread(fd, Buffer, n, static_cast<off_t>(Offset));
+                if (got >= 0)
+                    return got;
                 if (errno != EINTR)
                     return -1;
             }
