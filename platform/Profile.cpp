@@ -309,11 +309,23 @@ public:
         : FSource(Source), FSink(Sink), FBuffer(ChunkSize)
     {
     }
-    bool Ok() const { return FOk; }
+    // Everything put so far handed to the sink; false when something failed.
+    bool Finish()
+    {
+        Flush();
+        return FOk;
+    }
     void Put(std::string_view Text)
     {
-        if (FOk && !Text.empty())
-            FOk = FSink(Text);
+        // Gathered, so that a small file goes out in one write.
+        if (FPending.size() + Text.size() > ChunkSize)
+            Flush();
+        if (Text.size() >= ChunkSize) {
+            if (FOk)
+                FOk = FSink(Text);
+        } else {
+            FPending.append(Text);
+        }
     }
     // The old bytes up to End (to the end of the source when unset).
     void CopyTo(std::optional<std::uint64_t> End)
@@ -335,9 +347,17 @@ public:
     void SkipTo(std::uint64_t Offset) { FPos = Offset; }
 
 private:
+    void Flush()
+    {
+        if (FOk && !FPending.empty())
+            FOk = FSink(FPending);
+        FPending.clear();
+    }
+
     const TProfileSource& FSource;
     const TProfileSink& FSink;
     std::vector<char> FBuffer;
+    std::string FPending;
     std::uint64_t FPos = 0;
     bool FOk = true;
 };
@@ -507,7 +527,7 @@ bool ProfileWriteKeys(const TProfileSource& Source, const TProfileSink& Sink, st
             out.Put(lineEnd);
         }
     }
-    return out.Ok();
+    return out.Finish();
 }
 
 std::optional<std::string> ProfileRead(std::string_view Content, std::string_view Section, std::string_view Key)
