@@ -28,8 +28,10 @@ def read_ini(s):
         return f.read()
 
 
-def press_ok(s, proc, pid=True):
-    window = s.wait_window(name=TITLE, pid=proc.pid if pid else None, timeout=20)
+def press_ok(s, proc, pid=True, timeout=20):
+    """Clicks OK until the program ends (a slow start may not take the first
+    click yet) and gives its exit code, or None when it never ended."""
+    window = s.wait_window(name=TITLE, pid=proc.pid if pid else None, timeout=timeout)
     x, y, _, _ = s.geometry(window)
     target = (x + BTN_OK[0], y + BTN_OK[1])
     out = s.xdo("getmouselocation", "--shell")
@@ -37,7 +39,13 @@ def press_ok(s, proc, pid=True):
     # A synchronous move waits for motion, so none to where the pointer already is.
     if (int(pointer["X"]), int(pointer["Y"])) != target:
         s.xdo("mousemove", "--sync", str(target[0]), str(target[1]))
-    s.xdo("click", "1")
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        s.xdo("click", "1")
+        code = wait_exit(proc, 2)
+        if code is not None:
+            return code
+    return None
 
 
 def test_ok_keeps_an_old_files_own_bytes(args):
@@ -46,8 +54,7 @@ def test_ok_keeps_an_old_files_own_bytes(args):
         before = b"\xef\xbb\xbf[Config]\rEdit1=Caf\xe9 cr\xe8me\rBanner=20\r\r[Other]\rx=1\r"
         write_ini(s, before)
         proc = s.start()
-        press_ok(s, proc)
-        assert wait_exit(proc, 10) == 0
+        assert press_ok(s, proc) == 0
         added = [b"Bounce=8", b"Clock=Show Clock", NOTICE, b"FCol=16777215", b"FSize=10", b"FName=system"]
         expected = (b"\xef\xbb\xbf[Config]\rEdit1=Caf\xe9 cr\xe8me\rBanner=20\r" + b"".join(k + b"\r" for k in added) +
                     b"\r[Other]\rx=1\r")
@@ -58,6 +65,11 @@ def test_ok_keeps_an_old_files_own_bytes(args):
 
 def test_a_save_killed_at_each_step_leaves_a_whole_file(args):
     s = Session(args)
+    # The leak check at exit stops the program with ptrace, which cannot
+    # be done under the tracer's own: a sanitizer build leaves it out here.
+    untraced = {}
+    if "ASAN_OPTIONS" in os.environ:
+        untraced["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":detect_leaks=0"
     try:
         old = b"; by hand\n[Config]\nBanner=20\nEdit1=old message\n\n[Other]\n" + b"x" * 100000 + b"\n"
         new = None
@@ -70,15 +82,15 @@ def test_a_save_killed_at_each_step_leaves_a_whole_file(args):
             for name in os.listdir(s.config):
                 if name != "NOXIDLE.INI":
                     os.remove(os.path.join(s.config, name))
-            trace = ["-f", "-o", "/dev/null", "-qq"]
+            # Only the program itself: what it starts (a session bus) may outlive it.
+            trace = ["-o", "/dev/null", "-qq"]
             if step:
                 call, when = step
                 trace += ["-e", f"trace={call}", "-e", f"inject={call}:signal=KILL:when={when}"]
             else:
                 trace += ["-e", "trace=none"]
-            proc = s.start(*trace, args.qzw, program="strace")
-            press_ok(s, proc, pid=False)
-            code = wait_exit(proc, 20)
+            proc = s.start(*trace, args.qzw, program="strace", env=untraced)
+            code = press_ok(s, proc, pid=False)
             assert code is not None, f"{step}: the program did not end"
             now = read_ini(s)
             if step is None:
