@@ -7,7 +7,7 @@ VELMORA_PACKAGES=(
   libcanberra-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2
-  xvfb xauth xdotool x11-utils imagemagick
+  xvfb xauth xdotool x11-utils imagemagick strace
   python3
   dpkg-dev file
   lintian dbus-x11 man-db
