@@ -2,19 +2,47 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "Cfg.h"
 #include "Forms.h"
 #include "FrameMeter.h"
 #include "Scrn.h"
 #include "Signals.h"
+#include "TextUtil.h"
 
 const char* const HostUsage =
-    "usage: velmora [-root | -window-id ID | -window] [-fps]\n"
+    "usage: velmora [-root | -window-id ID | -window] [-fps] [-message TEXT]\n"
+    "               [-speed N] [-step N] [-clock | -no-clock]\n"
     "  -root          draw in $XSCREENSAVER_WINDOW, or on the root window\n"
     "  -window-id ID  draw in the window ID (0x hexadecimal, or decimal)\n"
     "  -window        draw in a window of its own (the default)\n"
-    "  -fps           show frames per second and processor load\n";
+    "  -fps           show frames per second and processor load\n"
+    "  -message TEXT  scroll TEXT across the banner\n"
+    "  -speed N       banner speed, 1 (slow) to 100 (fast)\n"
+    "  -step N        bounce step, 1 to 30 pixels\n"
+    "  -clock, -no-clock  show or hide the clock\n"
+    "The settings set with QZW hold where no option is given; the options\n"
+    "hold for this run only. SIGTERM, SIGINT, SIGHUP and SIGQUIT end it.\n";
+
+namespace {
+// A whole decimal number from Low to High, else an Exception naming the option.
+int NumberArgument(const std::string& Option, const std::string& Text, int Low, int High)
+{
+    int value = 0;
+    bool digits = !Text.empty() && Text.size() <= 3;
+    for (char ch : Text) {
+        if (ch < '0' || ch > '9')
+            digits = false;
+        else
+            value = value * 10 + (ch - '0');
+    }
+    if (!digits || value < Low || value > High)
+        throw Exception(Option + " takes a number from " + std::to_string(Low) + " to " + std::to_string(High) +
+                        ", not \"" + Text + "\"");
+    return value;
+}
+}  // namespace
 
 THostOptions ParseHostArguments(const std::vector<std::string>& Args)
 {
@@ -38,6 +66,18 @@ THostOptions ParseHostArguments(const std::vector<std::string>& Args)
             options.WindowId = *id;
         } else if (a == "-fps") {
             options.Fps = true;
+        } else if (a == "-message" || a == "-speed" || a == "-step") {
+            if (i + 1 >= Args.size())
+                throw Exception(a + " needs a value");
+            const std::string& value = Args[++i];
+            if (a == "-message")
+                options.Message = value;
+            else if (a == "-speed")
+                options.Speed = NumberArgument(a, value, 1, 100);
+            else
+                options.Step = NumberArgument(a, value, 1, 30);
+        } else if (a == "-clock" || a == "-no-clock") {
+            options.Clock = a == "-clock";
         } else if (a == "-h" || a == "-help") {
             options.Mode = hmHelp;
             return options;
@@ -69,12 +109,20 @@ int Fail(const std::string& Message)
 }
 
 // Lays the saver screen out for the host's window as it is now and shows it
-// there. A window never has a size below 1 x 1.
+// there. A window smaller than the designed screen shows the designed
+// layout scaled down, so that nothing is cut and the sprite has room.
 void ShowSaver(THostWindow* Host, bool Fps)
 {
-    Screen->SetLayoutSize(std::max(1, Host->Width()), std::max(1, Host->Height()));
+    const bool small = Host->Width() < DesignWidth || Host->Height() < DesignHeight;
+    if (small)
+        Screen->SetLayoutSize(DesignWidth, DesignHeight);
+    else
+        Screen->SetLayoutSize(Host->Width(), Host->Height());
     Application->CreateForm(ScrnFrm);
-    Host->Embed(ScrnFrm);
+    if (small)
+        Host->EmbedScaled(ScrnFrm);
+    else
+        Host->Embed(ScrnFrm);
     // The host ends the saver; no input of the user's does.
     ScrnFrm->SetWatchInput(false);
     if (Fps)
@@ -91,6 +139,14 @@ void RestartSaver(THostWindow* Host, bool Fps)
 }
 }  // namespace
 
+std::string TooLargeMessage(int Width, int Height)
+{
+    if (static_cast<long long>(Width) * Height <= MaxHostPixels)
+        return {};
+    return "the window is " + std::to_string(Width) + " x " + std::to_string(Height) +
+           " pixels, more than the " + std::to_string(MaxHostPixels / 1000000) + " million pixels that velmora draws";
+}
+
 int RunHost(const THostOptions& Options)
 {
     Application->SetTitle("Velmora");
@@ -100,7 +156,7 @@ int RunHost(const THostOptions& Options)
     THostWindow* host = nullptr;
     try {
         if (Options.Mode == hmWindow) {
-            host = new THostWindow(Application, "Velmora", 640, 480);
+            host = new THostWindow(Application, "Velmora", DesignWidth, DesignHeight);
         } else {
             if (!X11Connected())
                 return Fail("drawing in another program's window needs an X11 display");
@@ -109,16 +165,37 @@ int RunHost(const THostOptions& Options)
     } catch (const std::exception& e) {
         return Fail(e.what());
     }
+    if (const std::string tooLarge = TooLargeMessage(host->Width(), host->Height()); !tooLarge.empty())
+        return Fail(tooLarge);
     const bool fps = Options.Fps;
+    // Shared with the handler, which the host keeps until the application goes.
+    auto code = std::make_shared<int>(0);
     host->OnGone = [](TObject*) { Application->Terminate(); };
-    host->OnResize = [host, fps](TObject*) { RestartSaver(host, fps); };
+    host->OnResize = [host, fps, code](TObject*) {
+        if (const std::string tooLarge = TooLargeMessage(host->Width(), host->Height()); !tooLarge.empty()) {
+            if (!*code)
+                *code = Fail(tooLarge);
+            Application->Terminate();
+            return;
+        }
+        RestartSaver(host, fps);
+    };
     auto* signals = new TSignalWatch(Application);
     signals->OnTerminate = [](TObject*) { Application->Terminate(); };
-    signals->OnReset = [host, fps](TObject*) { RestartSaver(host, fps); };
 
-    // The dialog first: creating it loads the settings that the saver screen copies.
+    // The dialog first: creating it loads the settings that the saver screen
+    // copies. The options go into it over the file's; it is never confirmed,
+    // so they are never saved.
     Application->CreateForm(CfgFrm);
+    if (Options.Message)
+        CfgFrm->Edit1->SetText(Utf8Left(*Options.Message, 255));   // as long as a settings text may be
+    if (Options.Speed)
+        CfgFrm->spnBanner->SetValue(*Options.Speed);
+    if (Options.Step)
+        CfgFrm->BounceEdit1->SetValue(*Options.Step);
+    if (Options.Clock)
+        CfgFrm->clock->SetText(*Options.Clock ? "Show Clock" : "Hide Clock");
     ShowSaver(host, fps);
     Application->Run();
-    return Application->ExitCode();
+    return *code ? *code : Application->ExitCode();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // velmora: the saver screen inside a screen-saver host's window.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,13 +18,19 @@ struct THostOptions {
     THostMode Mode = hmWindow;
     TWindowId WindowId = 0;
     bool Fps = false;
+    // Settings for this run only, over those of the settings file; the file
+    // itself is left as it is.
+    std::optional<std::string> Message;
+    std::optional<int> Speed;   // the banner's, 1 to 100
+    std::optional<int> Step;    // the bounce step in pixels, 1 to 30
+    std::optional<bool> Clock;
 };
 
 constexpr const char* HostProgramName = "velmora";
 extern const char* const HostUsage;
 
 // The arguments after the program's name. The last of -root, -window-id and
-// -window counts. Raises an Exception with a one-line message on anything
+// -window counts, and the last of each setting. Raises an Exception with a one-line message on anything
 // it does not know.
 THostOptions ParseHostArguments(const std::vector<std::string>& Args);
 
@@ -32,8 +39,17 @@ THostOptions ParseHostArguments(const std::vector<std::string>& Args);
 // Raises an Exception when the variable holds no window id.
 TWindowId TargetWindow(const THostOptions& Options, const char* XScreenSaverWindow, TWindowId Root);
 
+// The saver screen's designed size: smaller windows show it scaled down.
+constexpr int DesignWidth = 640;
+constexpr int DesignHeight = 480;
+// The largest window drawn in, in pixels (an 8K screen's): each picture of
+// the window's size that the saver keeps takes four bytes a pixel.
+constexpr long long MaxHostPixels = 7680LL * 4320;
+// Empty for a window that velmora draws in; else why it does not.
+std::string TooLargeMessage(int Width, int Height);
+
 // Creates the forms, shows the saver screen in its window and runs the
 // message loop. The application object must exist. Returns the exit code:
 // 0 when the loop ended, 1 with a line on standard error when the window
-// cannot be used or the window system failed.
+// cannot be used, grows too large, or the window system failed.
 int RunHost(const THostOptions& Options);

@@ -3,18 +3,28 @@
 #include <cstdio>
 
 #include "Forms.h"
+#include "SessionBus.h"
 #include "Shell.h"
+#include "Signals.h"
 #include "WinApi.h"
 
 int main(int argc, char** argv)
 {
     const std::string commandLine = JoinArguments(argc, argv);
-    // The toolkit sees only the program's name: the saver's parameters are its own.
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    TApplication app(qtArgc, qtArgv);
-    if (PreviousInstanceRunning(ModuleName))
-        return 0;
-    RunShell(ModeOf(commandLine));
-    return app.ExitCode();
+    LeaveSessionBusAlone();
+    int exitCode = 0;
+    {
+        // The toolkit sees only the program's name: the saver's parameters are its own.
+        int qtArgc = 1;
+        char* qtArgv[] = {argv[0], nullptr};
+        TApplication app(qtArgc, qtArgv);
+        if (PreviousInstanceRunning(ModuleName))
+            return 0;
+        RunShell(ModeOf(commandLine));
+        exitCode = app.ExitCode();
+    }
+    // Ended by a signal: the forms are gone and the pointer is back; the
+    // signal now ends the process as it would have.
+    RaiseStopSignalAgain();
+    return exitCode;
 }

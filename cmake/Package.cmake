@@ -16,9 +16,34 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries come from dpkg-shlibdeps; what is loaded only at run time is
-# named here: Qt's window-system plugins and the fonts behind the old face names.
+# The libraries come from dpkg-shlibdeps (the X11 window-system plugin comes
+# with libqt6gui6); what is loaded only at run time is named here: the fonts
+# behind the old face names, and, as recommendations, the Wayland plugin and
+# fonts for messages in Chinese, Japanese, Korean and emoji.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-core, fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-noto-cjk, fonts-noto-color-emoji")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | mate-screensaver | xsecurelock")
 include(CPack)
+
+# What a Debian package carries beside the programs: the copyright, the
+# changelog and the manual pages, compressed as the distribution does
+# (best compression, no time stamp).
+include(GNUInstallDirs)
+set(velmora_packaging ${CMAKE_CURRENT_LIST_DIR}/../packaging)
+set(velmora_compressed)
+foreach(pair "changelog:${CMAKE_INSTALL_DATADIR}/doc/velmora" "QZW.1:${CMAKE_INSTALL_MANDIR}/man1"
+             "velmora.6:${CMAKE_INSTALL_MANDIR}/man6")
+  string(REPLACE ":" ";" pair "${pair}")
+  list(GET pair 0 name)
+  list(GET pair 1 destination)
+  set(out ${CMAKE_BINARY_DIR}/packaging/${name}.gz)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+    COMMAND sh -c "gzip -9n < '${velmora_packaging}/${name}' > '${out}'"
+    DEPENDS ${velmora_packaging}/${name} VERBATIM)
+  list(APPEND velmora_compressed ${out})
+  install(FILES ${out} DESTINATION ${destination})
+endforeach()
+add_custom_target(packaging_files ALL DEPENDS ${velmora_compressed})
+install(FILES ${velmora_packaging}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velmora)

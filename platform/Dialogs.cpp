@@ -23,6 +23,7 @@
 #include "QtBridge.h"
 #include "SysUtils.h"
 #include "TextUtil.h"
+#include "WidgetLook.h"
 
 namespace {
 
@@ -138,6 +139,8 @@ public:
         connect(size, &QComboBox::editTextChanged, this, &FontChooser::updateSample);
         connect(color, &QComboBox::currentIndexChanged, this, &FontChooser::updateSample);
         updateSample();
+        for (QComboBox* field : {static_cast<QComboBox*>(face), size, color})
+            WheelOnlyWhenFocused(field);
     }
 
     void result(TFont& f) const

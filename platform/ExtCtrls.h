@@ -6,10 +6,9 @@
 
 #include "Classes.h"
 
-// A timer asked to tick more often ticks about this often: the old desktop's
-// clock tick, which sets the pace that a 1 ms interval was designed for. Such
-// a timer may tick a little sooner to share the beats of another timer (see
-// Timer.cpp), but never more often than nine tenths of this.
+// A timer asked to tick more often ticks this often: "as fast as allowed" is
+// the old desktop's clock tick, the pace that a 1 ms interval was designed
+// for, whatever other timers do.
 constexpr int MinTimerPeriodMs = 55;
 
 class TTimerImpl;
@@ -27,7 +26,7 @@ public:
     // Throws "Not enough timers available" when the system gives no timer;
     // the new value is kept.
     void SetEnabled(bool Value);
-    // The period the system timer actually runs at (0 when none runs).
+    // The period its ticks keep (0 when it does not tick).
     int EffectivePeriod() const;
 
     // Ticks call it while the timer is enabled with a non-zero interval.

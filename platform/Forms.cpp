@@ -22,6 +22,7 @@
 #include "ControlPeer.h"
 #include "Cursor.h"
 #include "KeyMap.h"
+#include "PointerGrab.h"
 #include "QtBridge.h"
 
 TApplication* Application = nullptr;
@@ -65,12 +66,42 @@ public:
     // Set while the control is still being built, so held as its base.
     TControl* control = nullptr;
     TForm* form() const { return static_cast<TForm*>(control); }
-    // A screen-covering form takes the keyboard once it is on the screen, so
-    // that no key goes to the window that had the focus beneath it.
+    // A screen-covering form takes the keyboard and the pointer once it is on
+    // the screen, so that no key goes to the window that had the focus
+    // beneath it. Another program may hold either for a while: on X11 a grab
+    // that failed is tried again at each beat until it holds.
     bool grabWhenShown = false;
     // Mouse positions over this window are reported in this form's coordinates.
     QPointer<QWidget> inputFrame;
     bool grabbed = false;
+    bool keyboardHeld = false;
+    bool pointerHeld = false;
+    QTimer grabRetry;
+
+    void takeGrabs()
+    {
+        grabbed = true;
+        QWindow* window = windowHandle();
+        if (!window)
+            return;
+        if (!keyboardHeld)
+            keyboardHeld = window->setKeyboardGrabEnabled(true);
+        // Only X11 lets a program take the pointer, and only X11 tells truly
+        // whether the grab holds.
+        const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+        if (!pointerHeld)
+            pointerHeld = !x11 || GrabPointerFor(static_cast<std::uint32_t>(window->winId()));
+        const bool retry = !(keyboardHeld && pointerHeld) && x11;
+        if (!retry) {
+            grabRetry.stop();
+        } else if (!grabRetry.isActive()) {
+            if (grabRetry.interval() != 50) {
+                grabRetry.setInterval(50);
+                QObject::connect(&grabRetry, &QTimer::timeout, this, [this] { takeGrabs(); });
+            }
+            grabRetry.start();
+        }
+    }
 
     // While shown over a screen, a change of the screen's size re-places it.
     void followScreen(bool on)
@@ -105,18 +136,21 @@ public:
 
     void releaseGrab()
     {
-        if (grabbed)
-            releaseKeyboard();
-        grabbed = false;
+        grabRetry.stop();
+        if (QWindow* window = windowHandle()) {
+            if (keyboardHeld)
+                window->setKeyboardGrabEnabled(false);
+            if (pointerHeld && QGuiApplication::platformName() == QLatin1String("xcb"))
+                UngrabPointer();
+        }
+        keyboardHeld = pointerHeld = grabbed = false;
     }
 
 protected:
     void paintEvent(QPaintEvent* e) override
     {
-        if (grabWhenShown && !grabbed) {
-            grabKeyboard();
-            grabbed = true;
-        }
+        if (grabWhenShown && !grabbed)
+            takeGrabs();
         if (control)
             TControlPeer::paint(control, this, e);
     }

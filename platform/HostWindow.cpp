@@ -3,7 +3,9 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QRasterWindow>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 
 #include "Forms.h"
+#include "HostWatch.h"
 #include "QtBridge.h"
 
 namespace {
@@ -72,10 +75,16 @@ Geometry GeometryOf(xcb_connection_t* c, TWindowId id)
 class OwnWindow : public QRasterWindow {
 public:
     std::function<void()> closed;
+    std::function<void(int, int)> resizedTo;
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(0, 0), size()), Qt::black); }
 
+    void resizeEvent(QResizeEvent* e) override
+    {
+        if (resizedTo)
+            resizedTo(e->size().width(), e->size().height());
+    }
     bool event(QEvent* e) override
     {
         if (e->type() == QEvent::Close) {
@@ -85,6 +94,39 @@ protected:
             return true;
         }
         return QRasterWindow::event(e);
+    }
+};
+
+// A host's window smaller than the form's layout shows the form scaled down
+// to fit, centred on black. The form itself draws nowhere: its window lies
+// in a window that is never mapped, and it is painted here, through the
+// scale, at each beat of the saver's motion.
+class ScaledView : public QRasterWindow {
+public:
+    QPointer<QWidget> source;
+    QTimer beat;
+
+    ScaledView()
+    {
+        beat.setInterval(50);
+        QObject::connect(&beat, &QTimer::timeout, this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(QRect(QPoint(0, 0), size()), Qt::black);
+        if (!source || source->width() <= 0 || source->height() <= 0)
+            return;
+        const QSize fit = source->size().scaled(size(), Qt::KeepAspectRatio);
+        const QRect target(QPoint((width() - fit.width()) / 2, (height() - fit.height()) / 2), fit);
+        // Painted straight through the scale, without a full-size picture between.
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setClipRect(target);
+        p.translate(target.topLeft());
+        p.scale(double(fit.width()) / source->width(), double(fit.height()) / source->height());
+        source->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
     }
 };
 }  // namespace
@@ -153,31 +195,33 @@ public:
     bool gone = false;
     int width = 0;
     int height = 0;
-    // Declared before the window: the timer stops before the window goes.
     std::unique_ptr<QWindow> window;
-    QTimer poll;
+    // For a form shown scaled: the window that holds it unseen, and the
+    // view inside this one. The view goes first.
+    std::unique_ptr<QWindow> stage;
+    std::unique_ptr<ScaledView> view;
 
-    void look()
+    void dropScaled()
     {
-        if (gone)
-            return;
-        int w, h;
-        if (own) {
-            w = window->width();
-            h = window->height();
-        } else {
-            const Geometry g = GeometryOf(Connection(), id);
-            if (!g.exists) {
-                reportGone();
-                return;
-            }
-            w = g.width;
-            h = g.height;
-        }
-        if (w == width && h == height)
+        view.reset();
+        stage.reset();
+    }
+
+    ~THostWindowImpl()
+    {
+        dropScaled();
+        if (!own)
+            StopWatchingHostWindow();
+    }
+
+    void resized(int w, int h)
+    {
+        if (gone || (w == width && h == height))
             return;
         width = w;
         height = h;
+        if (view)
+            view->resize(w, h);
         if (owner->OnResize)
             CallGuarded([this] { owner->OnResize(owner); });
     }
@@ -187,16 +231,8 @@ public:
         if (gone)
             return;
         gone = true;
-        poll.stop();
         if (owner->OnGone)
             CallGuarded([this] { owner->OnGone(owner); });
-    }
-
-    void startPolling()
-    {
-        poll.setInterval(250);
-        QObject::connect(&poll, &QTimer::timeout, [this] { look(); });
-        poll.start();
     }
 };
 
@@ -211,8 +247,13 @@ THostWindow::THostWindow(TComponent* AOwner, TWindowId Id)
     FImpl->root = Id == RootWindowId();
     FImpl->width = g.width;
     FImpl->height = g.height;
+    // The server tells of a new size and of the window's end as they
+    // happen; once the window is gone its id may name another program's
+    // window, so nothing is asked of that id again.
+    THostWindowImpl* impl = FImpl.get();
+    if (!WatchHostWindow(Id, [impl](int w, int h) { impl->resized(w, h); }, [impl] { impl->reportGone(); }))
+        throw Exception("no window " + WindowIdText(Id) + " on this display");
     FImpl->window.reset(QWindow::fromWinId(Id));
-    FImpl->startPolling();
 }
 
 THostWindow::THostWindow(TComponent* AOwner, const std::string& Title, int AWidth, int AHeight)
@@ -222,15 +263,16 @@ THostWindow::THostWindow(TComponent* AOwner, const std::string& Title, int AWidt
     FImpl->own = true;
     auto* w = new OwnWindow;
     FImpl->window.reset(w);
-    w->closed = [impl = FImpl.get()] { impl->reportGone(); };
+    THostWindowImpl* impl = FImpl.get();
+    w->closed = [impl] { impl->reportGone(); };
     w->setTitle(ToQ(Title));
     w->resize(AWidth, AHeight);
     w->create();
     FImpl->id = static_cast<TWindowId>(w->winId());
     FImpl->width = AWidth;
     FImpl->height = AHeight;
+    w->resizedTo = [impl](int width, int height) { impl->resized(width, height); };
     w->show();
-    FImpl->startPolling();
 }
 
 // The forms embedded here are freed before this window: the application
@@ -241,16 +283,39 @@ int THostWindow::Width() const { return FImpl->width; }
 int THostWindow::Height() const { return FImpl->height; }
 TWindowId THostWindow::Id() const { return FImpl->id; }
 
-void THostWindow::Embed(TForm* Form)
+// Makes the form's window one that draws only and takes no input.
+static QWindow* InnerWindow(TForm* Form, bool Root)
 {
     QWidget* w = WidgetOf(Form);
     Qt::WindowFlags flags = w->windowFlags() | Qt::WindowTransparentForInput;
     flags &= ~Qt::WindowStaysOnTopHint;
-    if (FImpl->root)
+    if (Root)
         flags |= Qt::X11BypassWindowManagerHint;
     w->setWindowFlags(flags);
     w->winId();
-    QWindow* inner = w->windowHandle();
+    return w->windowHandle();
+}
+
+void THostWindow::EmbedScaled(TForm* Form)
+{
+    FImpl->dropScaled();
+    FImpl->stage = std::make_unique<QWindow>();
+    FImpl->stage->resize(Form->Width(), Form->Height());
+    FImpl->stage->create();
+    InnerWindow(Form, false)->setParent(FImpl->stage.get());
+    FImpl->view = std::make_unique<ScaledView>();
+    FImpl->view->source = WidgetOf(Form);
+    FImpl->view->setFlags(Qt::WindowTransparentForInput);
+    FImpl->view->setParent(FImpl->window.get());
+    FImpl->view->setGeometry(0, 0, FImpl->width, FImpl->height);
+    FImpl->view->show();
+    FImpl->view->beat.start();
+}
+
+void THostWindow::Embed(TForm* Form)
+{
+    FImpl->dropScaled();
+    QWindow* inner = InnerWindow(Form, FImpl->root);
     inner->setParent(FImpl->window.get());
     if (FImpl->root) {
         // On the root window the saver is the desktop's background: every

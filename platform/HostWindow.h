@@ -32,7 +32,7 @@ class THostWindowImpl;
 
 // The window that the program draws in. The form embedded in it fills it;
 // a change of its size and its disappearance are reported as events of the
-// message loop, from a look at the window four times a second.
+// message loop, as the window system tells of them.
 class THostWindow : public TComponent {
 public:
     // A window of another program (or the root window). Throws when no
@@ -51,6 +51,10 @@ public:
     // shown. The form draws there and takes no input: clicks and keys go to
     // the host, and the host's window keeps the focus.
     void Embed(TForm* Form);
+    // As Embed, for a window smaller than the form: the form keeps its own
+    // size and draws out of sight, and this window shows it scaled down to
+    // fit, centred on black, renewed at each beat of the saver's motion.
+    void EmbedScaled(TForm* Form);
 
     // The window has a new size (Width and Height already give it).
     TNotifyEvent OnResize;

@@ -12,6 +12,7 @@
 namespace {
 // The signal handler may touch nothing but this descriptor.
 volatile std::sig_atomic_t wakeFd = -1;
+int firstStop = 0;
 
 void OnSignal(int signal)
 {
@@ -22,7 +23,11 @@ void OnSignal(int signal)
     errno = saved;
 }
 
-constexpr int Watched[] = {SIGTERM, SIGINT, SIGUSR1};
+// Caught rather than ignored, so that programs started from here begin with
+// the default.
+void OnBrokenPipe(int) {}
+
+constexpr int Watched[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE};
 }  // namespace
 
 class TSignalWatchImpl {
@@ -43,25 +48,27 @@ TSignalWatch::TSignalWatch(TComponent* AOwner) : TComponent(AOwner), FImpl(std::
     QObject::connect(FImpl->notifier.get(), &QSocketNotifier::activated, [this] {
         unsigned char got[64];
         ssize_t n;
-        bool stop = false, reset = false;
+        bool stop = false;
         while ((n = read(FImpl->fds[0], got, sizeof got)) > 0)
-            for (ssize_t i = 0; i < n; ++i)
-                (got[i] == SIGUSR1 ? reset : stop) = true;
-        if (stop) {
-            if (OnTerminate)
-                CallGuarded([this] { OnTerminate(this); });
-            else if (Application)
-                Application->Terminate();
-        } else if (reset && OnReset) {
-            CallGuarded([this] { OnReset(this); });
-        }
+            for (ssize_t i = 0; i < n; ++i) {
+                stop = true;
+                if (!firstStop)
+                    firstStop = got[i];
+            }
+        if (!stop)
+            return;
+        if (OnTerminate)
+            CallGuarded([this] { OnTerminate(this); });
+        else if (Application)
+            Application->Terminate();
     });
     struct sigaction action = {};
-    action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (size_t i = 0; i < std::size(Watched); ++i)
+    for (size_t i = 0; i < std::size(Watched); ++i) {
+        action.sa_handler = Watched[i] == SIGPIPE ? OnBrokenPipe : OnSignal;
         sigaction(Watched[i], &action, &FImpl->previous[i]);
+    }
 }
 
 TSignalWatch::~TSignalWatch()
@@ -72,4 +79,22 @@ TSignalWatch::~TSignalWatch()
     FImpl->notifier.reset();
     close(FImpl->fds[0]);
     close(FImpl->fds[1]);
+}
+
+int StopSignalReceived() { return firstStop; }
+
+void RaiseStopSignalAgain()
+{
+    const int signal = firstStop;
+    if (!signal)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    std::raise(signal);
 }

@@ -8,9 +8,10 @@
 
 class TSignalWatchImpl;
 
-// While it exists, SIGTERM and SIGINT call OnTerminate, and SIGUSR1 calls
-// OnReset; without a handler a stop signal ends the application. The signals'
-// former dispositions come back when it goes. One at a time per process.
+// While it exists, SIGTERM, SIGINT, SIGHUP and SIGQUIT call OnTerminate;
+// without a handler they end the application. SIGPIPE does nothing: a
+// write to a closed pipe fails as a write. The signals' former dispositions
+// come back when it goes. One at a time per process.
 class TSignalWatch : public TComponent {
 public:
     explicit TSignalWatch(TComponent* AOwner);
@@ -18,8 +19,15 @@ public:
     std::string ClassName() const override { return "TSignalWatch"; }
 
     TNotifyEvent OnTerminate;
-    TNotifyEvent OnReset;
 
 private:
     std::unique_ptr<TSignalWatchImpl> FImpl;
 };
+
+// The first stop signal that a watch received in this process, or 0.
+int StopSignalReceived();
+
+// Once the program has cleaned up after a stop signal, ends the process by
+// that signal with its default action, so that whoever started it sees it
+// end by the signal; returns at once when no stop signal came.
+void RaiseStopSignalAgain();

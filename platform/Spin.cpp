@@ -38,6 +38,7 @@ public:
     {
         setButtonSymbols(QAbstractSpinBox::UpDownArrows);
         lineEdit()->setMaxLength(255);
+        WheelOnlyWhenFocused(this);
     }
 
     QValidator::State validate(QString& input, int&) const override
@@ -159,7 +160,7 @@ void TSpinEdit::SetText(const std::string& Value)
     const QString v = ToQ(Value);
     if (v == e->text())
         return;
-    e->setText(v);
+    SetFieldText(e, v);
 }
 
 void TSpinEdit::StepBy(int Steps)

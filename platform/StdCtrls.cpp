@@ -217,6 +217,7 @@ public:
         lineEdit()->setMaxLength(INT_MAX);
         delegate = new ItemHeightDelegate(this);
         setItemDelegate(delegate);
+        WheelOnlyWhenFocused(this);
     }
 
 protected:
@@ -273,7 +274,7 @@ void TEdit::SetText(const std::string& Value)
     EditWidget* e = EditOf(this);
     if (v == e->text())
         return;
-    e->setText(v);
+    SetFieldText(e, v);
 }
 
 void TEdit::SetMaxLength(int Value)
@@ -346,7 +347,7 @@ void TComboBox::SetText(const std::string& Value)
     ComboWidget* c = ComboOf(this);
     if (v == c->currentText())
         return;
-    c->setEditText(v);
+    SetFieldText(c->lineEdit(), v);
 }
 
 void TComboBox::SetItemHeight(int Value)
@@ -368,7 +369,7 @@ void TComboBox::ItemsChanged()
     for (int i = 0; i < FItems->Count(); ++i)
         c->addItem(ToQ(FItems->Strings(i)));
     c->setCurrentIndex(-1);
-    c->setEditText(text);
+    SetFieldText(c->lineEdit(), text);
     c->blockSignals(blocked);
 }
 

@@ -36,6 +36,7 @@ void TScrnFrm::FormCreate(TObject*)
     const int bottomGap = std::max(DRLabel1->Height(), MulDiv(480 - 460, screenWidth, 640));
     if (DRLabel1->Top() + DRLabel1->Height() > screenHeight)
         DRLabel1->SetTop(std::max(0, screenHeight - bottomGap));
+    FClockLeft = DRLabel1->Left();
     // The bouncing area lies right below the banner, full width and 100
     // pixels shorter than the screen, ending above the clock row so that the
     // clock line and the start line stay in view.
@@ -55,7 +56,7 @@ void TScrnFrm::FormShow(TObject*)
     const std::string time = TimeToStrNow();
     Label1->SetCaption("Sleeping started at " + time + " on " + DateToStrNow());
     Label1->SetTop(DRLabel1->Top());
-    Label1->SetLeft(0);
+    KeepLineOnScreen(Label1, 0);
     // Where the window system keeps the pointer's place to itself, the first
     // pointer message this screen gets says where the pointer stood.
     TPoint p;
@@ -111,6 +112,14 @@ void TScrnFrm::CoverOtherScreens()
 void TScrnFrm::tmrTickTimer(TObject*)
 {
     DRLabel1->SetCaption("Current Time is " + TimeToStrNow());
+    KeepLineOnScreen(DRLabel1, FClockLeft);
+}
+
+void TScrnFrm::KeepLineOnScreen(TControl* Line, int Left)
+{
+    // Its text scales with the screen as its place does, and a 12-hour
+    // clock's designator makes it longer than designed.
+    Line->SetLeft(std::max(0, std::min(Left, Screen->Width() - Line->Width())));
 }
 
 void TScrnFrm::BounceBounced(TObject*, TDirections)

@@ -56,7 +56,12 @@ public:
 private:
     void CreateDesigned();
     void CoverOtherScreens();
+    // Places a line of text at Left, or left of it just enough to end at
+    // the screen's right edge.
+    static void KeepLineOnScreen(TControl* Line, int Left);
     std::optional<TPoint> FStartPoint = TPoint{0, 0};
+    // The clock line's place as laid out, before any move to keep it whole.
+    int FClockLeft = 0;
     bool FWatchInput = true;
     std::vector<std::unique_ptr<TForm>> FCovers;
 };

@@ -1,5 +1,7 @@
 #include "WidgetLook.h"
 
+#include <QEvent>
+#include <QLineEdit>
 #include <QPalette>
 
 #include "QtBridge.h"
@@ -16,4 +18,35 @@ void ApplyFieldLook(QWidget* w, const TFont& Font, TColor Background)
     }
     pal.setColor(QPalette::Disabled, QPalette::Base, base);
     w->setPalette(pal);
+}
+
+void SetFieldText(QLineEdit* Field, const QString& Text)
+{
+    Field->setText(Text);
+    Field->setCursorPosition(0);
+}
+
+namespace {
+
+class FocusedWheelOnly : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::Wheel || static_cast<QWidget*>(watched)->hasFocus())
+            return false;
+        e->ignore();
+        return true;
+    }
+};
+
+}  // namespace
+
+void WheelOnlyWhenFocused(QWidget* Field)
+{
+    if (Field->focusPolicy() == Qt::WheelFocus)
+        Field->setFocusPolicy(Qt::StrongFocus);
+    Field->installEventFilter(new FocusedWheelOnly(Field));
 }

@@ -12,9 +12,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QTimer>
 #include <QWindow>
 
+#include <cstdlib>
 #include <memory>
 
 #include "Forms.h"
@@ -84,6 +87,22 @@ void MouseClick(TControl* Control, int X, int Y, TMouseButton Button)
 {
     MousePress(Control, X, Y, Button);
     MouseRelease(Control, X, Y, Button);
+}
+
+void MouseWheel(TControl* Control, int X, int Y, int Notches)
+{
+    QWindow* window = WindowOf(Control);
+    const QPointF at = InWindow(Control, X, Y);
+    for (int i = 0; i < std::abs(Notches); ++i) {
+        // As from the window system (sendEvent would mark it the program's
+        // own), so the toolkit routes it as it routes a real turn: to the
+        // widget under the pointer, then up to its parents, giving the focus
+        // to one that takes it by the wheel.
+        QWheelEvent e(at, window->mapToGlobal(at), QPoint(), QPoint(0, Notches > 0 ? 120 : -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        qApp->notify(window, &e);
+    }
 }
 
 namespace {

@@ -24,6 +24,9 @@ void PasteText(TForm* Form, const std::string& Text);
 void MousePress(TControl* Control, int X, int Y, TMouseButton Button = mbLeft);
 void MouseRelease(TControl* Control, int X, int Y, TMouseButton Button = mbLeft);
 void MouseClick(TControl* Control, int X, int Y, TMouseButton Button = mbLeft);
+// Notches of the wheel over a point of a control, as the window system sends
+// them: positive turns up (away from the user), negative down.
+void MouseWheel(TControl* Control, int X, int Y, int Notches);
 
 // What to do in the next font dialog that opens; fields left empty stay as
 // the dialog shows them.

@@ -15,6 +15,10 @@ SPN_BANNER = (270, 79)
 BOUNCE_EDIT = (250, 245)
 CLOCK = (60, 244)
 BTN_OK = (308, 299)
+FONT_BTN = (76, 77)
+# In the font dialog's window.
+FONT_SIZE = (179, 49)
+FONT_COLOR = (179, 130)
 
 
 def ini_path(s):
@@ -48,11 +52,15 @@ class Dialog:
         vals = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
         return int(vals["X"]), int(vals["Y"])
 
-    def click(self, point):
-        target = (self.x + point[0], self.y + point[1])
+    def move_to(self, point, origin=None):
+        x, y = origin or (self.x, self.y)
+        target = (x + point[0], y + point[1])
         # A synchronous move waits for motion, so none to where the pointer already is.
         if self.pointer() != target:
             self.s.xdo("mousemove", "--sync", str(target[0]), str(target[1]))
+
+    def click(self, point):
+        self.move_to(point)
         self.s.xdo("click", "1")
         time.sleep(0.15)
 
@@ -67,6 +75,18 @@ class Dialog:
 
     def key(self, name):
         self.s.xdo("key", name)
+
+    def wheel(self, point, notches, origin=None):
+        """Turns the wheel over a point: up when notches > 0, down when < 0."""
+        self.move_to(point, origin)
+        self.s.xdo("click", "--repeat", str(abs(notches)), "--delay", "60", "4" if notches > 0 else "5")
+        time.sleep(0.15)
+
+    def font_dialog(self):
+        """Opens the font dialog and gives its window's place."""
+        self.click(FONT_BTN)
+        w = self.s.wait_window(name="^Font$", pid=self.proc.pid)
+        return self.s.geometry(w)[:2]
 
     def ends(self, why, timeout=10):
         """Asserts that the program ends with exit code 0."""
@@ -155,9 +175,57 @@ def test_esc_and_the_window_close_write_nothing(args):
         s.close()
 
 
+def test_the_wheel_turns_only_the_focused_field(args):
+    s = Session(args)
+    try:
+        os.makedirs(s.config)
+        # (the fields have the focus in turn, notches) -> saved Banner, Bounce, Clock.
+        # The clock box comes from a typed text, so a turn up has no item to go to.
+        cases = [
+            (False, +2, ("50", "10", "Show Clock")),
+            (False, -2, ("50", "10", "Show Clock")),
+            (True, +2, ("60", "12", "Show Clock")),
+            (True, -2, ("40", "8", "Hide Clock")),
+        ]
+        for focused, notches, saved in cases:
+            with open(ini_path(s), "wb") as f:
+                f.write(b"[Config]\nBanner=50\nBounce=10\nClock=Show Clock\n")
+            d = Dialog(s)
+            for field in (SPN_BANNER, BOUNCE_EDIT, CLOCK):
+                if focused:
+                    d.click(field)
+                d.wheel(field, notches)
+            d.click(BTN_OK)
+            d.ends("OK")
+            values = dict(entries(read_ini(s)))
+            assert (values["Banner"], values["Bounce"], values["Clock"]) == saved, (focused, notches, values)
+
+        # In the font dialog the face field has the focus: turns over the
+        # size and the colour change neither.
+        saved = []
+        for turns in (0, -1):
+            os.remove(ini_path(s))
+            d = Dialog(s)
+            origin = d.font_dialog()
+            if turns:
+                d.wheel(FONT_SIZE, turns, origin)
+                d.wheel(FONT_COLOR, turns, origin)
+            d.key("Return")   # the font dialog's OK
+            time.sleep(0.3)
+            d.click(BTN_OK)
+            d.ends("OK")
+            values = dict(entries(read_ini(s)))
+            saved.append((values["FSize"], values["FCol"], values["FName"]))
+        assert saved[0] == saved[1], saved
+        assert saved[0][0] == "10", saved
+    finally:
+        s.close()
+
+
 if __name__ == "__main__":
     run_tests([
         test_ok_saves_the_edits_and_a_second_start_shows_them,
         test_typed_number_out_of_range_saved_as_typed_with_enter,
         test_esc_and_the_window_close_write_nothing,
+        test_the_wheel_turns_only_the_focused_field,
     ])

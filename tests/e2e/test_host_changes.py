@@ -26,7 +26,7 @@ def test_resize_lays_the_screen_out_again(args):
             assert wait_until(lambda: covered(s.screenshot(), host)), f"the host's background shows at {size}"
             assert p.poll() is None
         p.send_signal(signal.SIGTERM)
-        assert wait_exit(p, 5) == 0
+        assert wait_exit(p, 5) == -signal.SIGTERM
     finally:
         s.close()
 
@@ -58,9 +58,37 @@ def test_tiny_windows_draw_or_end_cleanly(args):
             if size == (100, 75):
                 assert wait_until(lambda: covered(s.screenshot(), host)), "the preview was not drawn"
             p.send_signal(signal.SIGTERM)
-            assert wait_exit(p, 5) == 0, size
+            assert wait_exit(p, 5) == -signal.SIGTERM, size
         finally:
             s.close()
+
+
+def test_small_windows_show_the_designed_layout_scaled_down(args):
+    # At 320 x 240 the designed layout's bouncing area, halved, still holds
+    # the halved sprite with room both ways; a window laid out anew at its
+    # own size would leave it no room to move up and down.
+    s = Session(args)
+    try:
+        host = HostWindow(s.display.name, 0, 0, 320, 240)
+        p = s.start("-window-id", hex(host.id), program=velmora(args))
+        assert wait_until(lambda: drawn(s.screenshot(), host))
+        xs, ys = [], []
+        for _ in range(12):
+            img = s.screenshot()
+            green = [(x, y) for y in range(0, 240, 2) for x in range(0, 320, 2)
+                     if (lambda r, g, b: g > 150 and r < 140 and b < 140)(*img.pixel(x, y))]
+            if green:
+                xs.append(min(x for x, _ in green))
+                ys.append(min(y for _, y in green))
+                # The whole sprite, halved, is less than half the window high.
+                assert max(y for _, y in green) - min(y for _, y in green) < 110
+            time.sleep(0.3)
+        assert len(xs) >= 8, "the sprite was not seen"
+        assert max(xs) - min(xs) >= 20 and max(ys) - min(ys) >= 20, f"the sprite moved only {xs} {ys}"
+        p.send_signal(signal.SIGTERM)
+        assert wait_exit(p, 5) == -signal.SIGTERM
+    finally:
+        s.close()
 
 
 def test_own_window_ends_when_its_user_closes_it(args):
@@ -81,4 +109,5 @@ def test_own_window_ends_when_its_user_closes_it(args):
 
 if __name__ == "__main__":
     run_tests([test_resize_lays_the_screen_out_again, test_destroyed_host_window_ends_the_saver_cleanly,
-               test_tiny_windows_draw_or_end_cleanly, test_own_window_ends_when_its_user_closes_it])
+               test_tiny_windows_draw_or_end_cleanly, test_small_windows_show_the_designed_layout_scaled_down,
+               test_own_window_ends_when_its_user_closes_it])

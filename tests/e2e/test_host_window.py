@@ -1,6 +1,7 @@
 """velmora in a window that the test makes, as a screen-saver host makes one:
 it draws there and nowhere else, and it ends on the host's signals."""
 
+import os
 import signal
 import time
 
@@ -34,7 +35,8 @@ def stop_within_a_second(p, sig=signal.SIGTERM):
     p.send_signal(sig)
     rc = wait_exit(p, 5)
     took = time.time() - start
-    assert rc == 0, f"exit code {rc} after {sig.name}"
+    # Cleaned up, then ended by the signal itself, as the host expects.
+    assert rc == -sig, f"exit code {rc} after {sig.name}"
     assert took < 1.0, f"{sig.name} took {took:.2f} s"
 
 
@@ -118,7 +120,35 @@ def test_fps_shows_figures_in_the_corner(args):
             s.close()
 
 
+def test_options_hold_over_the_settings_for_one_run(args):
+    # The clock row of the designed 640 x 480 layout, right of the start line.
+    def clock_shown(img, host):
+        box = (host.x + 470, host.y + 450, host.x + 640, host.y + 480)
+        return img.count(lambda r, g, b: r > 150 and g < 80 and b < 80, box) > 30
+
+    for settings, extra, shown in (("Hide Clock", [], False), ("Hide Clock", ["-clock"], True),
+                                   ("Show Clock", ["-no-clock"], False), ("Show Clock", [], True)):
+        s = Session(args)
+        try:
+            os.makedirs(s.config)
+            ini = os.path.join(s.config, "NOXIDLE.INI")
+            text = f"[Config]\nClock={settings}\n"
+            with open(ini, "w") as f:
+                f.write(text)
+            host = HostWindow(s.display.name, 0, 0, 640, 480)
+            p = s.start("-window-id", hex(host.id), *extra, program=velmora(args))
+            assert wait_until(lambda: drawn(s.screenshot(), host))
+            time.sleep(1.5)   # the clock's first second
+            assert clock_shown(s.screenshot(), host) == shown, f"{settings} {extra}"
+            stop_within_a_second(p)
+            with open(ini) as f:
+                assert f.read() == text, "the settings file was rewritten"
+        finally:
+            s.close()
+
+
 if __name__ == "__main__":
     run_tests([test_draws_inside_the_host_window_only_and_ends_on_sigterm,
                test_root_without_a_host_window_lies_beneath_every_other_window,
+               test_options_hold_over_the_settings_for_one_run,
                test_survives_stop_and_continue_and_ends_on_sigint, test_fps_shows_figures_in_the_corner])

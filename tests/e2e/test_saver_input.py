@@ -3,6 +3,7 @@
 import time
 
 from harness import Session, alive_after, run_tests, wait_exit
+from xlib import libx11
 
 
 def start_saver(s, x=500, y=400):
@@ -66,20 +67,41 @@ def test_button_press_ends_but_a_release_alone_does_not(args):
         s.close()
 
 
-def test_terminate_signal_ends_cleanly(args):
-    import signal
+def test_grabs_held_elsewhere_for_a_second_are_taken_once_free(args):
     s = Session(args)
+    x = libx11()
+    d = x.XOpenDisplay(s.display.name.encode())
     try:
+        root = x.XDefaultRootWindow(d)
+
+        def grab_keyboard():
+            return x.XGrabKeyboard(d, root, 0, 1, 1, 0)
+
+        def grab_pointer():
+            return x.XGrabPointer(d, root, 0, 0, 1, 1, 0, 0, 0)
+
+        # Another client (a menu, a locker's dialog) holds both as the saver starts.
+        assert grab_keyboard() == 0 and grab_pointer() == 0
+        x.XSync(d, 0)
         p, _ = start_saver(s)
-        started = time.time()
-        p.send_signal(signal.SIGTERM)
-        assert wait_exit(p, 5) == 0
-        assert time.time() - started < 1.5
+        time.sleep(1.0)
+        assert p.poll() is None
+        x.XUngrabKeyboard(d, 0)
+        x.XUngrabPointer(d, 0)
+        x.XSync(d, 0)
+        time.sleep(0.5)
+        # The saver holds them now: the other client's next try finds them taken.
+        already_grabbed = 1
+        assert grab_keyboard() == already_grabbed, "the saver did not take the keyboard once it was free"
+        assert grab_pointer() == already_grabbed, "the saver did not take the pointer once it was free"
+        s.xdo("key", "a")
+        assert wait_exit(p, 3) == 0
     finally:
+        x.XCloseDisplay(d)
         s.close()
 
 
 if __name__ == "__main__":
     run_tests([test_covers_the_screen_black, test_moves_within_fifteen_pixels_survive_and_sixteen_end,
                test_key_press_ends_before_its_release, test_button_press_ends_but_a_release_alone_does_not,
-               test_terminate_signal_ends_cleanly])
+               test_grabs_held_elsewhere_for_a_second_are_taken_once_free])

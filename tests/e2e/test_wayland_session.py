@@ -57,7 +57,7 @@ def test_velmora_window_shows_the_saver(args):
         time.sleep(0.5)
         assert s.screenshot().data != first.data, "the saver in its window does not move"
         p.send_signal(signal.SIGTERM)
-        assert wait_exit(p, 5) == 0
+        assert wait_exit(p, 5) == -signal.SIGTERM   # ended by the signal, after its clean-up
     finally:
         s.close()
 

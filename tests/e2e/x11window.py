@@ -40,6 +40,12 @@ class HostWindow:
         self.lib.XSync(self.display, 0)
         self.width, self.height = width, height
 
+    def reparent(self, parent, x, y):
+        """Moves the window into another window of the same connection."""
+        self.lib.XReparentWindow(self.display, self.id, parent.id, x, y)
+        self.lib.XSync(self.display, 0)
+        self.x, self.y = parent.x + x, parent.y + y
+
     def destroy(self):
         if self.id:
             self.lib.XDestroyWindow(self.display, self.id)

@@ -457,6 +457,54 @@ TEST_F(ConfigDialog, SpinKeysStayWithinTheRange)
     }
 }
 
+// The wheel turns a field only while the field has the focus; over any other
+// field it changes nothing and leaves the focus where it was.
+TEST_F(ConfigDialog, WheelTurnsOnlyTheFocusedField)
+{
+    enum Field { Clock, Banner, Bounce };
+    struct Case {
+        Field field;
+        bool focused;
+        int notches;   // up when positive
+        const char* stored;
+    };
+    // From Banner 50 (steps of 5), Bounce 10 (steps of 1), and the clock on
+    // "Show Clock" for a turn down, "Hide Clock" for a turn up.
+    const Case cases[] = {
+        {Clock, true, -1, "Hide Clock"},  {Clock, true, +1, "Show Clock"},
+        {Clock, false, -1, "Show Clock"}, {Clock, false, +1, "Hide Clock"},
+        {Banner, true, +1, "55"},         {Banner, true, -1, "45"},
+        {Banner, false, +1, "50"},        {Banner, false, -1, "50"},
+        {Bounce, true, +1, "11"},         {Bounce, true, -1, "9"},
+        {Bounce, false, +3, "10"},        {Bounce, false, -3, "10"},
+    };
+    const char* keys[] = {"Clock", "Banner", "Bounce"};
+    for (const Case& c : cases) {
+        const std::string what = std::string(keys[c.field]) + (c.focused ? " focused" : " unfocused") +
+                                 (c.notches > 0 ? " up" : " down");
+        WriteIni("[Config]\nBanner=50\nBounce=10\nClock=Show Clock\n");
+        TCfgFrm* f = Open();
+        TWinControl* fields[] = {f->clock, f->spnBanner, f->BounceEdit1};
+        TWinControl* field = fields[c.field];
+        if (c.field == Clock) {
+            // Picked from the list, so that the wheel has an item to go on from.
+            f->clock->SetFocus();
+            Key(VK_DOWN);
+            if (c.notches > 0)
+                Key(VK_DOWN);
+        }
+        TWinControl* focus = c.focused ? field : f->BitBtn1;
+        focus->SetFocus();
+        ASSERT_TRUE(focus->Focused()) << what;
+        MouseWheel(field, field->Width() / 3, field->Height() / 2, c.notches);
+        EXPECT_TRUE(focus->Focused()) << what << ": the wheel moved the focus";
+        MouseClick(f->btnOK, 10, 10);
+        EXPECT_FALSE(f->Visible()) << what;
+        EXPECT_EQ(Stored(keys[c.field]), c.stored) << what;
+        dialog.reset();
+    }
+}
+
 // ---------------------------------------------------------------- message text
 
 TEST_F(ConfigDialog, LongAndBrokenMessagesSaveAsOneLineOf255Characters)
@@ -530,6 +578,87 @@ TEST_F(ConfigDialog, FontDialogOpensWithItsOwnFontAndCopiesAConfirmedChoice)
     EXPECT_EQ(f->Edit1->Font()->Size(), 14);
     EXPECT_EQ(f->Edit1->Font()->Color(), clBlue);
     EXPECT_EQ(f->Edit1->Font()->Style(), fsBold);
+}
+
+namespace {
+
+// Whether the text box shows its text from Start on: at its left, its pixels
+// are those of the box holding Start alone (a start that fits the box and
+// ends before a blank of the text).
+::testing::AssertionResult ShowsFromStart(TEdit* edit, const std::string& start)
+{
+    TBitmap shown, alone;
+    PaintControl(edit, shown);
+    const std::string text = edit->Text();
+    edit->SetText(start);
+    PaintControl(edit, alone);
+    edit->SetText(text);
+    const TColor field = ColorToRGB(edit->Color());
+    // The right end of Start's letters, clear of the box's frame.
+    int inkEnd = -1;
+    for (int y = 4; y < alone.Height() - 4; ++y)
+        for (int x = 4; x < alone.Width() - 8; ++x)
+            if (alone.Pixel(x, y) != field)
+                inkEnd = std::max(inkEnd, x);
+    if (inkEnd < 20)
+        return ::testing::AssertionFailure() << "\"" << start << "\" drew nothing";
+    int differ = 0;
+    for (int y = 0; y < shown.Height(); ++y)
+        for (int x = 0; x <= inkEnd; ++x)
+            differ += shown.Pixel(x, y) != alone.Pixel(x, y);
+    if (differ > 0)
+        return ::testing::AssertionFailure() << differ << " pixels left of x=" << inkEnd << " are not \"" << start << "\"";
+    return ::testing::AssertionSuccess();
+}
+
+const char LongMessage[] =
+    "START of a long message that does not fit into the box at all, it goes on and on until the END";
+
+}  // namespace
+
+// A message set by the program shows from its first character, however long,
+// when loaded and after another font is picked; the caret stands before it.
+TEST_F(ConfigDialog, MessageShowsFromItsStartAfterLoadAndAFontChange)
+{
+    struct Case {
+        const char* stored;   // nullptr: the default message
+        const char* start;
+        const char* pickedSize;   // nullptr: no font picked
+    };
+    const Case cases[] = {
+        {LongMessage, "START of a", nullptr},
+        {LongMessage, "START of a", "10"},
+        {LongMessage, "START of a", "14"},
+        {nullptr, "  Coming", "14"},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.stored ? "long" : "default") + " message, " +
+                                 (c.pickedSize ? std::string("Arial ") + c.pickedSize : std::string("as loaded"));
+        if (c.stored)
+            WriteIni(std::string("[Config]\nEdit1=") + c.stored + "\n");
+        else
+            fs::remove(IniPath());
+        TCfgFrm* f = Open();
+        if (c.pickedSize) {
+            AnswerNextFontDialog({.Face = "Arial", .Size = c.pickedSize});
+            MouseClick(f->FontBtn, 40, 13);
+            ASSERT_EQ(f->Edit1->Font()->Size(), std::stoi(c.pickedSize)) << what;
+        }
+        EXPECT_TRUE(ShowsFromStart(f->Edit1, c.start)) << what;
+        dialog.reset();
+    }
+
+    // Typing goes in before the first character, and the caret keys move on
+    // from there.
+    WriteIni(std::string("[Config]\nEdit1=") + LongMessage + "\n");
+    TCfgFrm* f = Open();
+    f->Edit1->SetFocus();
+    TypeText(f, ">");
+    constexpr std::uint16_t VkEnd = 0x23;
+    Key(VkEnd);
+    TypeText(f, "<");
+    EXPECT_EQ(f->Edit1->Text(), std::string(">") + LongMessage + "<");
+    EXPECT_FALSE(ShowsFromStart(f->Edit1, ">START of")) << "the end of the text follows the caret";
 }
 
 TEST_F(ConfigDialog, UnusableFontAnswersLeaveSaneSettings)

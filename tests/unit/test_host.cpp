@@ -5,11 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <regex>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "Forms.h"
 #include "FrameMeter.h"
 #include "HostShell.h"
+#include "SessionBus.h"
 #include "Signals.h"
 #include "StdCtrls.h"
 #include "TestSupport.h"
@@ -80,6 +87,31 @@ TEST(HostArguments, BadInputRaisesOneLine)
     }
 }
 
+TEST(HostArguments, SettingsForThisRunOnly)
+{
+    const THostOptions none = ParseHostArguments(Split("-root -fps"));
+    EXPECT_FALSE(none.Message || none.Speed || none.Step || none.Clock);
+
+    const THostOptions o =
+        ParseHostArguments({"-root", "-message", "Back at five", "-speed", "1", "-step", "30", "-no-clock"});
+    EXPECT_EQ(o.Message, "Back at five");
+    EXPECT_EQ(o.Speed, 1);
+    EXPECT_EQ(o.Step, 30);
+    EXPECT_EQ(o.Clock, false);
+    EXPECT_EQ(ParseHostArguments(Split("--no-clock -clock")).Clock, true);
+    EXPECT_EQ(ParseHostArguments({"-message", ""}).Message, "");
+
+    for (const char* bad : {"-speed 0", "-speed 101", "-speed 5x", "-speed -3", "-step 31", "-step 0", "-step",
+                            "-message", "-speed 0050"}) {
+        try {
+            ParseHostArguments(Split(bad));
+            ADD_FAILURE() << bad << " was taken";
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << bad;
+        }
+    }
+}
+
 TEST(HostArguments, RootPrefersTheHostsWindowVariable)
 {
     THostOptions root;
@@ -96,34 +128,86 @@ TEST(HostArguments, RootPrefersTheHostsWindowVariable)
     EXPECT_EQ(TargetWindow(byId, "0x2a00001", 0x50d), 0x77u);
 }
 
-TEST(SignalWatch, SignalsArriveAsLoopEventsAndTheOldHandlersComeBack)
+TEST(SignalWatch, StopSignalsArriveAsLoopEventsBrokenPipesDoNothingAndTheOldHandlersComeBack)
 {
-    struct sigaction before = {};
-    sigaction(SIGTERM, nullptr, &before);
+    struct sigaction before[2] = {};
+    sigaction(SIGTERM, nullptr, &before[0]);
+    sigaction(SIGPIPE, nullptr, &before[1]);
     {
         TSignalWatch watch(nullptr);
-        int stops = 0, resets = 0;
+        int stops = 0;
         watch.OnTerminate = [&](TObject* Sender) {
             EXPECT_EQ(Sender, &watch);
             ++stops;
         };
-        watch.OnReset = [&](TObject*) { ++resets; };
-        std::raise(SIGTERM);
-        std::raise(SIGINT);
-        EXPECT_EQ(stops, 0) << "the handler ran inside the signal";
+        for (int signal : {SIGHUP, SIGQUIT, SIGINT, SIGTERM}) {
+            std::raise(signal);
+            std::raise(signal);
+            EXPECT_EQ(stops, 0) << "the handler ran inside the signal";
+            Pump(50);
+            EXPECT_GE(stops, 1) << signal;
+            stops = 0;
+        }
+        // The first of them is the one that ends the process afterwards.
+        EXPECT_EQ(StopSignalReceived(), SIGHUP);
+        std::raise(SIGPIPE);
         Pump(50);
-        EXPECT_GE(stops, 1);
-        EXPECT_EQ(resets, 0);
-        stops = 0;
-        std::raise(SIGUSR1);
-        Pump(50);
-        EXPECT_EQ(resets, 1);
         EXPECT_EQ(stops, 0);
         EXPECT_THROW(TSignalWatch second(nullptr), Exception);
     }
-    struct sigaction after = {};
-    sigaction(SIGTERM, nullptr, &after);
-    EXPECT_EQ(after.sa_handler, before.sa_handler);
+    struct sigaction after[2] = {};
+    sigaction(SIGTERM, nullptr, &after[0]);
+    sigaction(SIGPIPE, nullptr, &after[1]);
+    EXPECT_EQ(after[0].sa_handler, before[0].sa_handler);
+    EXPECT_EQ(after[1].sa_handler, before[1].sa_handler);
+}
+
+TEST(SessionBus, OnlyAMissingBusIsDeclaredAbsent)
+{
+    const auto keep = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    const auto put = [](const char* name, const std::optional<std::string>& v) {
+        if (v)
+            setenv(name, v->c_str(), 1);
+        else
+            unsetenv(name);
+    };
+    const auto oldAddress = keep("DBUS_SESSION_BUS_ADDRESS");
+    const auto oldRuntime = keep("XDG_RUNTIME_DIR");
+    const std::filesystem::path runtime = std::filesystem::temp_directory_path() / ("velmora-bus-" + std::to_string(getpid()));
+    std::filesystem::create_directories(runtime);
+    std::filesystem::create_directories(runtime / "plain");
+    std::filesystem::create_directories(runtime / "withbus");
+    // A user bus's socket where the bus library looks by itself.
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un at = {};
+    at.sun_family = AF_UNIX;
+    const std::string socketPath = (runtime / "withbus" / "bus").string();
+    std::snprintf(at.sun_path, sizeof at.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+
+    struct Case {
+        std::optional<std::string> address, runtime, expected;
+    } cases[] = {
+        {std::nullopt, (runtime / "plain").string(), "disabled:"},
+        {std::nullopt, std::nullopt, "disabled:"},
+        {"", (runtime / "plain").string(), "disabled:"},
+        {"unix:path=/run/user/1000/bus", (runtime / "plain").string(), "unix:path=/run/user/1000/bus"},
+        {std::nullopt, (runtime / "withbus").string(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        put("DBUS_SESSION_BUS_ADDRESS", c.address);
+        put("XDG_RUNTIME_DIR", c.runtime);
+        LeaveSessionBusAlone();
+        EXPECT_EQ(keep("DBUS_SESSION_BUS_ADDRESS"), c.expected) << c.address.value_or("(unset)") << " in "
+                                                                << c.runtime.value_or("(unset)");
+    }
+    close(fd);
+    std::filesystem::remove_all(runtime);
+    put("DBUS_SESSION_BUS_ADDRESS", oldAddress);
+    put("XDG_RUNTIME_DIR", oldRuntime);
 }
 
 TEST(FrameMeter, CountsLoopPassesThatPaintAndNotItsOwnRenewal)

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "Desktop.h"
@@ -60,251 +62,134 @@ TEST(Timer, TicksOnlyWhileEnabledWithAnInterval)
     EXPECT_EQ(ticks, stopped);
 }
 
+// Where the system gives no timer (here: a thread without an event loop of
+// its own), enabling raises the platform's error and keeps the new value;
+// the timer ticks once a timer can be had again.
+TEST(Timer, NoSystemTimerRaisesAndKeepsTheValue)
+{
+    TTimer t(nullptr);
+    t.SetEnabled(false);
+    int ticks = 0;
+    t.OnTimer = [&](TObject*) { ++ticks; };
+    std::string message;
+    std::thread([&] {
+        try {
+            t.SetEnabled(true);
+        } catch (const Exception& e) {
+            message = e.Message();
+        }
+    }).join();
+    EXPECT_EQ(message, "Not enough timers available");
+    EXPECT_TRUE(t.Enabled());
+    EXPECT_EQ(t.EffectivePeriod(), 0);
+    t.SetInterval(60);
+    Pump(200);
+    EXPECT_GE(ticks, 1);
+}
+
 namespace {
 using Clock = std::chrono::steady_clock;
-struct TickLog {
-    std::vector<std::pair<char, Clock::time_point>> ticks;
-    void Add(char Who) { ticks.emplace_back(Who, Clock::now()); }
-    int Count(char Who) const
-    {
-        return static_cast<int>(std::count_if(ticks.begin(), ticks.end(), [&](const auto& t) { return t.first == Who; }));
-    }
-};
 }  // namespace
 
-// A timer at the floor has no pace of its own to keep; near a timer whose
-// period divides into beats of about the floor, it ticks on those beats, one
-// of them in the same wake as the other timer.
-TEST(Timer, FloorTimersTickOnTheBeatsOfANearbyPeriod)
+// Each timer keeps its own pace whatever the others do: a timer at the floor
+// ticks at the floor's pace, alone or beside timers of nearby periods.
+TEST(Timer, EachTimerKeepsItsOwnPace)
 {
-    TickLog log;
-    TTimer lead(nullptr), sprite(nullptr), clock(nullptr);
-    lead.OnTimer = [&](TObject*) { log.Add('L'); };
-    sprite.OnTimer = [&](TObject*) { log.Add('s'); };
-    clock.OnTimer = [&](TObject*) { log.Add('c'); };
-    clock.SetInterval(1000);   // beats of 55.6 ms too, but the banner's come more often
-    const auto clockStart = Clock::now();
-    lead.SetInterval(101);
-    sprite.SetInterval(1);
-    EXPECT_EQ(sprite.EffectivePeriod(), 51) << "two beats to each tick of the lead";
-    EXPECT_EQ(lead.EffectivePeriod(), 101);
-    EXPECT_EQ(clock.EffectivePeriod(), 1000);
-    Pump(2100);
-    const int leads = log.Count('L'), sprites = log.Count('s');
-    EXPECT_GE(leads, 17);
-    EXPECT_NEAR(sprites, 2 * leads, 3);
-    EXPECT_EQ(log.Count('c'), 2);
-    int clockTick = 0;
-    for (std::size_t i = 0; i < log.ticks.size(); ++i) {
-        const auto [who, at] = log.ticks[i];
-        if (who == 'L') {
-            ASSERT_LT(i + 1, log.ticks.size());
-            EXPECT_EQ(log.ticks[i + 1].first, 's') << "the sprite ticks right after the lead, in the same wake";
-            EXPECT_LT(log.ticks[i + 1].second - at, std::chrono::milliseconds(3));
-        } else if (who == 'c') {
-            // The clock rides a beat: right after the sprite's tick, within
-            // half a beat of its own time, and without drifting.
-            ASSERT_GT(i, 0u);
-            EXPECT_EQ(log.ticks[i - 1].first, 's');
-            EXPECT_LT(at - log.ticks[i - 1].second, std::chrono::milliseconds(3));
-            const auto late = at - (clockStart + std::chrono::milliseconds(1000 * ++clockTick));
-            EXPECT_LT(std::chrono::abs(late), std::chrono::milliseconds(35)) << "clock tick " << clockTick;
+    struct Case {
+        std::vector<int> others;   // intervals of the timers beside it
+    } cases[] = {{{}}, {{101}}, {{150, 1000}}, {{200, 900}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.others));
+        std::vector<std::unique_ptr<TTimer>> others;
+        std::vector<int> otherTicks(c.others.size());
+        for (std::size_t i = 0; i < c.others.size(); ++i) {
+            others.push_back(std::make_unique<TTimer>(nullptr));
+            others.back()->OnTimer = [&otherTicks, i](TObject*) { ++otherTicks[i]; };
+            others.back()->SetInterval(static_cast<std::uint16_t>(c.others[i]));
         }
+        TTimer floor(nullptr);
+        int ticks = 0;
+        floor.OnTimer = [&](TObject*) { ++ticks; };
+        floor.SetInterval(1);
+        const auto start = Clock::now();
+        Pump(2200);
+        floor.SetEnabled(false);
+        const auto ran = Clock::now() - start;
+        // Never more ticks than its own schedule holds (40 in 2.2 s); fewer
+        // only when the machine holds the loop up.
+        const double expected = double(ran / std::chrono::milliseconds(1)) / MinTimerPeriodMs;
+        EXPECT_LE(ticks, expected + 1);
+        EXPECT_GE(ticks, 0.8 * expected);
+        for (std::size_t i = 0; i < c.others.size(); ++i)
+            EXPECT_LE(otherTicks[i], 2200 / c.others[i] + 1) << c.others[i];
     }
-
-    // Without a lead nearby the floor timer keeps its own pace again.
-    lead.SetInterval(140);   // 70 or 46.7 ms beats: too far from the floor
-    EXPECT_EQ(sprite.EffectivePeriod(), 56) << "the clock leads now, with 18 beats a second";
-    clock.SetEnabled(false);
-    EXPECT_EQ(sprite.EffectivePeriod(), MinTimerPeriodMs);
-    log.ticks.clear();
-    Pump(600);
-    EXPECT_GE(log.Count('s'), 8);
-    EXPECT_LE(log.Count('s'), 12);
-    lead.SetInterval(101);
-    sprite.SetEnabled(false);
-    EXPECT_EQ(sprite.EffectivePeriod(), 0);
-    log.ticks.clear();
-    Pump(250);
-    EXPECT_EQ(log.Count('s'), 0);
-    EXPECT_GE(log.Count('L'), 1);
 }
 
-TEST(Timer, TicksOnOneBeatMayStopOrFreeTheOthers)
+// Timers that tick in one wake may stop, restart or free one another, or
+// themselves, in their ticks.
+TEST(Timer, TicksInOneWakeMayStopOrFreeTheOthers)
 {
-    TickLog log;
-    auto lead = std::make_unique<TTimer>(nullptr);
+    std::string log;
     auto a = std::make_unique<TTimer>(nullptr);
     auto b = std::make_unique<TTimer>(nullptr);
-    lead->SetInterval(110);
-    a->SetInterval(1);
-    b->SetInterval(1);
-    int leadTicks = 0;
-    lead->OnTimer = [&](TObject*) {
-        log.Add('L');
-        if (++leadTicks == 2)
-            a.reset();   // a follower, before its turn on this beat
+    auto c = std::make_unique<TTimer>(nullptr);
+    auto d = std::make_unique<TTimer>(nullptr);
+    for (auto* t : {a.get(), b.get(), c.get(), d.get()})
+        t->SetInterval(60);   // begun together: due together, in this order
+    int aTicks = 0, cTicks = 0;
+    a->OnTimer = [&](TObject*) {
+        log += 'a';
+        if (++aTicks == 2)
+            b.reset();   // before its turn in this wake
     };
-    a->OnTimer = [&](TObject*) { log.Add('a'); };
-    b->OnTimer = [&](TObject*) {
-        log.Add('b');
-        if (leadTicks == 3)
-            lead.reset();   // the lead itself, from a follower's tick
+    b->OnTimer = [&](TObject*) { log += 'b'; };
+    c->OnTimer = [&](TObject*) {
+        log += 'c';
+        if (++cTicks == 3)
+            a.reset();   // after its turn
+        if (cTicks == 4)
+            c->SetEnabled(false);
     };
-    Pump(800);
+    d->OnTimer = [&](TObject*) {
+        log += 'd';
+        if (cTicks == 3)
+            d.reset();   // itself
+    };
+    Pump(600);
     EXPECT_FALSE(a);
-    EXPECT_FALSE(lead);
-    EXPECT_EQ(log.Count('L'), 3);
-    ASSERT_TRUE(b);
-    EXPECT_EQ(b->EffectivePeriod(), MinTimerPeriodMs) << "on its own once the lead is gone";
-    const int before = log.Count('b');
+    EXPECT_FALSE(b);
+    EXPECT_FALSE(d);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(log, "abcdacdacdc");
+    c->SetEnabled(true);
     Pump(300);
-    EXPECT_GE(log.Count('b') - before, 3) << "and still ticking";
-
-    // A follower that stops itself in its tick ticks again once restarted.
-    TTimer lead3(nullptr), c(nullptr);
-    lead3.SetInterval(101);
-    c.SetInterval(1);
-    c.OnTimer = [&](TObject*) {
-        log.Add('c');
-        c.SetEnabled(false);
-    };
-    Pump(200);
-    EXPECT_EQ(log.Count('c'), 1);
-    c.SetEnabled(true);
-    Pump(200);
-    EXPECT_EQ(log.Count('c'), 2) << "the beats reach it again";
-    lead3.SetEnabled(false);
-
-    // A handler that runs a loop of its own is not entered again by the beats.
-    int depth = 0, deepest = 0;
-    TTimer lead2(nullptr);
-    lead2.SetInterval(101);
-    b->OnTimer = [&](TObject*) {
-        deepest = std::max(deepest, ++depth);
-        if (depth == 1)
-            Pump(250);
-        --depth;
-    };
-    Pump(400);
-    EXPECT_EQ(deepest, 1);
+    EXPECT_GE(cTicks, 5) << "a timer stopped in its own tick ticks again once restarted";
 }
 
-namespace {
-// A patch of one colour that the display draws by itself.
-class Swatch : public TGraphicControl {
-public:
-    explicit Swatch(TComponent* AOwner) : TGraphicControl(AOwner) { SetControlStyle(ControlStyle() | csOpaque); }
-    bool ShowColor(TColor Color)
-    {
-        FShown = Color;
-        TSpriteScene scene;
-        scene.Color = Color;
-        return ShowScene({ClientRect()}, scene);
-    }
-
-protected:
-    void Paint() override
-    {
-        Canvas()->Brush()->SetColor(FShown);
-        Canvas()->FillRect(ClientRect());
-    }
-
-private:
-    TColor FShown = clBlack;
-};
-}  // namespace
-
-// Where the display can hold what is drawn until a time, the floor timer's
-// tick for the beat between two ticks of the lead runs in the lead's wake,
-// and what it draws shows only at that beat's time.
-TEST(HeldBeat, TheNextBeatTicksInTheLeadsWakeAndShowsAtItsTime)
+// A handler that runs a loop of its own is not entered again by its timer,
+// while the other timers go on ticking inside that loop; afterwards it ticks
+// on its own schedule again.
+TEST(Timer, AHandlerRunningALoopIsNotEnteredAgain)
 {
-    if (!DisplayHoldsBeats())
-        GTEST_SKIP() << "the display cannot hold what is drawn until a time";
-    TForm form(nullptr);
-    form.SetBorderStyle(bsNone);
-    form.SetColor(clBlack);
-    form.SetBounds(0, 0, 120, 80);
-    auto* swatch = new Swatch(&form);
-    swatch->SetParent(&form);
-    swatch->SetBounds(20, 20, 40, 40);
-    form.AfterConstruction();
-    form.Show();
-    Pump(100);
-
-    const TColor colors[] = {clRed, clLime, clBlue, clYellow};
-    std::vector<Clock::time_point> leads;
-    struct Tick {
-        Clock::time_point at;
-        TColor color;
-    };
-    std::vector<Tick> floors;
-    TTimer lead(nullptr), floor(nullptr);
-    lead.OnTimer = [&](TObject*) { leads.push_back(Clock::now()); };
-    floor.OnTimer = [&](TObject*) {
-        const TColor c = colors[floors.size() % 4];
-        floors.push_back({Clock::now(), c});
-        EXPECT_TRUE(swatch->ShowColor(c));
-    };
-    lead.SetInterval(101);
-    floor.SetInterval(1);
-
-    // The screen, read often and without waiting for what the display holds.
-    struct Sample {
-        Clock::time_point from, to;
-        TColor color;
-    };
-    std::vector<Sample> samples;
-    const auto end = Clock::now() + std::chrono::milliseconds(2000);
-    while (Clock::now() < end) {
-        Pump(4);
-        TBitmap shown;
-        const auto from = Clock::now();
-        ASSERT_TRUE(GrabShownPixels(swatch, shown, false));
-        samples.push_back({from, Clock::now(), shown.Pixel(20, 20)});
-    }
-    lead.SetEnabled(false);
-    floor.SetEnabled(false);
-
-    // Two floor ticks to each of the lead's, both right after it.
-    ASSERT_GE(leads.size(), 15u);
-    std::vector<std::pair<std::size_t, std::size_t>> pairs;   // the floor ticks of each lead tick
-    for (const auto& l : leads) {
-        std::vector<std::size_t> near;
-        for (std::size_t i = 0; i < floors.size(); ++i)
-            if (floors[i].at >= l && floors[i].at - l < std::chrono::milliseconds(10))
-                near.push_back(i);
-        if (near.size() == 2)
-            pairs.emplace_back(near[0], near[1]);
-    }
-    EXPECT_GE(pairs.size(), leads.size() - 2) << "most lead ticks bring two floor ticks in the same wake";
-    EXPECT_NEAR(static_cast<double>(floors.size()), 2.0 * leads.size(), 3.0);
-
-    // Before the next beat the second tick's colour never shows; from the
-    // next beat on, it does (but for a server slowed by the machine now and
-    // then). Samples near either moment tell nothing and are left out.
-    int early = 0, late = 0, lateShown = 0;
-    for (const auto& [a, b] : pairs) {
-        const auto l = floors[a].at;
-        const auto beat = l + std::chrono::microseconds(50500);
-        const auto next = l + std::chrono::milliseconds(101);
-        for (const Sample& s : samples) {
-            if (s.from > l && s.to < beat - std::chrono::milliseconds(8)) {
-                ++early;
-                EXPECT_NE(s.color, floors[b].color) << "the next beat's colour shows before its time";
-            } else if (s.from > beat + std::chrono::milliseconds(8) && s.to < next - std::chrono::milliseconds(8)) {
-                ++late;
-                lateShown += s.color == floors[b].color;
-            }
+    TTimer nested(nullptr), other(nullptr);
+    int depth = 0, deepest = 0, nestedTicks = 0, otherTicks = 0, otherInside = 0;
+    nested.OnTimer = [&](TObject*) {
+        deepest = std::max(deepest, ++depth);
+        if (++nestedTicks == 1) {
+            const int before = otherTicks;
+            Pump(300);
+            otherInside = otherTicks - before;
         }
-    }
-    EXPECT_GE(early, 20);
-    EXPECT_GE(late, 20);
-    EXPECT_GE(lateShown, late * 8 / 10) << "the next beat's colour is held past its time";
-    TBitmap settled;
-    ASSERT_TRUE(GrabShownPixels(swatch, settled));
-    EXPECT_EQ(settled.Pixel(20, 20), floors.back().color);
+        --depth;
+    };
+    other.OnTimer = [&](TObject*) { ++otherTicks; };
+    nested.SetInterval(1);
+    other.SetInterval(60);
+    Pump(700);
+    EXPECT_EQ(deepest, 1);
+    EXPECT_GE(otherInside, 2);
+    EXPECT_GE(nestedTicks, 3);
+    EXPECT_LE(nestedTicks, 700 / MinTimerPeriodMs - 300 / MinTimerPeriodMs + 2) << "the ticks it missed are not made up";
 }
 
 TEST(ErrorGuard, AnErrorInAHandlerIsShownAndTheLoopGoesOn)

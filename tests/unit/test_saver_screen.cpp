@@ -168,6 +168,26 @@ TEST_F(SaverScreen, StartLineAndClockLine)
     EXPECT_FALSE(screen->tmrTick->Enabled());
 }
 
+TEST_F(SaverScreen, AClockLineTooLongForItsPlaceMovesLeftJustEnough)
+{
+    // A 12-hour clock's "PM", or a larger face, makes the line longer than
+    // the room right of its designed place.
+    Make(640, 480);
+    screen->Show();
+    const int designed = screen->DRLabel1->Left();
+    ASSERT_EQ(designed, 475);
+    screen->DRLabel1->Font()->SetSize(20);
+    screen->tmrTick->Tick();
+    ASSERT_GT(screen->DRLabel1->Width(), 640 - designed);
+    EXPECT_EQ(screen->DRLabel1->Left() + screen->DRLabel1->Width(), 640);
+    // Short again: back at its place.
+    screen->DRLabel1->Font()->SetSize(5);
+    screen->tmrTick->Tick();
+    ASSERT_LT(screen->DRLabel1->Width(), 640 - designed);
+    EXPECT_EQ(screen->DRLabel1->Left(), designed);
+    screen->Hide();
+}
+
 TEST_F(SaverScreen, TheBannerKeepsItsPassAcrossShowings)
 {
     Make(640, 480);

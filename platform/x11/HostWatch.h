@@ -1,0 +1,16 @@
+#pragma once
+// Following a window of another program (a screen-saver host's) through the
+// toolkit's own X11 connection: its size, and its end.
+
+#include <cstdint>
+#include <functional>
+
+// From now on Resized is called with the window's size each time the X
+// server reports a new one, and Gone once, when the window is destroyed or a
+// request of the program's on it fails because it is no longer there. Both
+// run in the message loop, as the toolkit reads its events. False when
+// there is no X11 connection or no such window, already now. One window at
+// a time: a second call replaces the first.
+bool WatchHostWindow(std::uint32_t Id, std::function<void(int, int)> Resized, std::function<void()> Gone);
+// Stops the watch.
+void StopWatchingHostWindow();
