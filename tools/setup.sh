@@ -10,7 +10,7 @@ VELMORA_PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick strace
   python3
   dpkg-dev file
-  weston qt6-wayland
+  weston qt6-wayland x11-xserver-utils
   lintian dbus-x11 man-db
 )
 
