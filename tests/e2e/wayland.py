@@ -96,6 +96,14 @@ class WaylandSession(Session):
         """The program as a Wayland client: no DISPLAY, so nothing can fall back to X11."""
         e = {k: v for k, v in self.env.items() if k != "DISPLAY"}
         e.update({"WAYLAND_DISPLAY": self.socket, "QT_QPA_PLATFORM": "wayland"})
+        if "ASAN_OPTIONS" in e:
+            # The toolkit's OpenGL buffer sharing, which the saver never
+            # uses, loads the system's GL driver and unloads it at exit,
+            # leaving allocations that LeakSanitizer can no longer name nor
+            # be told to pass over. Without it the toolkit says so in two
+            # warnings of its own.
+            e.update({"QT_WAYLAND_CLIENT_BUFFER_INTEGRATION": "none",
+                      "QT_LOGGING_RULES": "qt.qpa.wayland.warning=false"})
         if env:
             e.update(env)
         p = subprocess.Popen([program or self.args.qzw, *argv], env=e, stdout=subprocess.PIPE,
