@@ -24,6 +24,8 @@ def test_every_output_covered_and_watched(args):
         assert wait_for(lambda: all_black(s.screenshot(), (800, 0, 1600, 600))), "the second output is not black"
         img = s.screenshot("wayland-two-outputs.png")
         assert not all_black(img, (0, 0, 800, 600), 4), "the saver is not on the first output"
+        # Past the time by which every covering window must be full screen.
+        assert alive_after(p, 5.5), f"the saver ended by itself: {p.poll()}, {p.stderr.read().decode()}"
         for m in ((1201, 300), (1215, 315), (1185, 285)):
             s.move(*m)
         assert alive_after(p, 0.5), "a move within 15 pixels on the second output ended the saver"
