@@ -197,5 +197,5 @@ int RunHost(const THostOptions& Options)
         CfgFrm->clock->SetText(*Options.Clock ? "Show Clock" : "Hide Clock");
     ShowSaver(host, fps);
     Application->Run();
-    return *code;
+    return *code ? *code : Application->ExitCode();
 }

@@ -51,5 +51,5 @@ std::string TooLargeMessage(int Width, int Height);
 // Creates the forms, shows the saver screen in its window and runs the
 // message loop. The application object must exist. Returns the exit code:
 // 0 when the loop ended, 1 with a line on standard error when the window
-// cannot be used or grows too large.
+// cannot be used, grows too large, or the window system failed.
 int RunHost(const THostOptions& Options);

@@ -12,6 +12,7 @@ int main(int argc, char** argv)
 {
     const std::string commandLine = JoinArguments(argc, argv);
     LeaveSessionBusAlone();
+    int exitCode = 0;
     {
         // The toolkit sees only the program's name: the saver's parameters are its own.
         int qtArgc = 1;
@@ -20,9 +21,10 @@ int main(int argc, char** argv)
         if (PreviousInstanceRunning(ModuleName))
             return 0;
         RunShell(ModeOf(commandLine));
+        exitCode = app.ExitCode();
     }
     // Ended by a signal: the forms are gone and the pointer is back; the
     // signal now ends the process as it would have.
     RaiseStopSignalAgain();
-    return 0;
+    return exitCode;
 }

@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -115,6 +116,23 @@ public:
             });
     }
     QMetaObject::Connection screenWatch;
+
+    // A Wayland compositor may show a window late, never, or not full screen;
+    // a saver it will not show full screen fails, once, rather than wait.
+    void checkFullScreenSoon()
+    {
+        const int showing = ++showings;
+        QTimer::singleShot(5000, this, [this, showing] {
+            if (showing != showings || !control || !control->Visible() || !Application)
+                return;
+            QWindow* window = windowHandle();
+            if (window && window->isExposed() && (window->windowStates() & Qt::WindowFullScreen))
+                return;
+            Application->Fail("the compositor did not show the saver full screen");
+            CallGuarded([this] { form()->Close(); });
+        });
+    }
+    int showings = 0;
 
     void releaseGrab()
     {
@@ -347,6 +365,8 @@ void TForm::SetVisible(bool Value)
         PlaceWindow();
         const bool covers = FWindowState == wsMaximized && FBorderStyle == bsNone && !Embedded(w);
         static_cast<FormWidget*>(w)->grabWhenShown = FGrabsKeyboard && covers;
+        if (covers && OnWayland())
+            static_cast<FormWidget*>(w)->checkFullScreenSoon();
         static_cast<FormWidget*>(w)->followScreen(covers && !FHasMonitorRect);
         if (covers)
             w->showFullScreen();
@@ -470,6 +490,11 @@ public:
         }
         if (!watched->isWindowType() || !e->spontaneous())
             return false;
+        // Where the pointer's place is not known otherwise, its coming into a
+        // window (also when the window appears under it) is a move to where
+        // it came in: the first that the program learns of it.
+        if (e->type() == QEvent::Enter && PointerPlaceKnown())
+            return false;
         TMsg msg;
         if (!TranslateMessage(static_cast<QWindow*>(watched), e, msg))
             return false;
@@ -507,17 +532,18 @@ public:
             msg.lParam = 1;
             break;
         }
+        case QEvent::Enter:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove: {
-            auto* m = static_cast<QMouseEvent*>(e);
+            auto* m = static_cast<QSinglePointEvent*>(e);
             QPoint p = m->position().toPoint();
             if (QWidget* frame = InputFrameOf(window))
                 p = m->globalPosition().toPoint() - frame->mapToGlobal(QPoint(0, 0));
             msg.lParam = MakeLParam(p.x(), p.y());
             msg.wParam = 0;
-            if (e->type() == QEvent::MouseMove) {
+            if (e->type() == QEvent::MouseMove || e->type() == QEvent::Enter) {
                 msg.message = WM_MOUSEMOVE;
                 break;
             }
@@ -557,6 +583,30 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext&, const QStr
         _exit(1);
     }
 }
+
+std::string ProgramName;
+QtMessageHandler ToolkitHandler = nullptr;
+
+// The toolkit ends the program on its own when the connection to a Wayland
+// compositor breaks, after a complaint that its reader thread and the main
+// thread may both make. One line, from whichever comes first, says it.
+void RunMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("The Wayland connection"))) {
+        static std::atomic_flag said = ATOMIC_FLAG_INIT;
+        if (!said.test_and_set()) {
+            if (Application)
+                Application->Fail("lost the connection to the compositor");
+            _exit(1);
+        }
+        for (;;)
+            pause();   // the first one ends the program
+    }
+    if (ToolkitHandler)
+        ToolkitHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), FImpl(std::make_unique<TApplicationImpl>())
@@ -568,7 +618,9 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), FImpl(
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
         qputenv("QT_NO_GLIB", "1");
     FImpl->app = std::make_unique<QApplication>(argc, argv);
-    qInstallMessageHandler(previous);
+    ProgramName = QCoreApplication::applicationName().isEmpty() ? "QZW" : QCoreApplication::applicationName().toStdString();
+    qInstallMessageHandler(RunMessageHandler);
+    ToolkitHandler = previous;
     FImpl->app->installEventFilter(FImpl.get());
     // Forms close through the application, never by the toolkit on its own.
     FImpl->app->setQuitOnLastWindowClosed(false);
@@ -585,6 +637,7 @@ TApplication::~TApplication()
     ResetPointer();
     ReleaseKeptGraphics();
     FImpl->app->removeEventFilter(FImpl.get());
+    qInstallMessageHandler(ToolkitHandler);
     Application = nullptr;
 }
 
@@ -625,6 +678,15 @@ void TApplication::Terminate()
 }
 
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void TApplication::Fail(const std::string& Message)
+{
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const std::string where = OnWayland() ? std::string(" (WAYLAND_DISPLAY=") + (wayland && *wayland ? wayland : "wayland-0") + ")" : "";
+    std::fprintf(stderr, "%s: %s%s\n", ProgramName.c_str(), Message.c_str(), where.c_str());
+    std::fflush(stderr);
+    FExitCode = 1;
+}
 
 void TApplication::SetTitle(const std::string& Value)
 {

@@ -144,6 +144,11 @@ public:
     // Handles the messages waiting in the queue, then returns.
     void ProcessMessages();
 
+    // Says what failed on one line of standard error, after the program's
+    // name, and makes the program's exit status 1.
+    void Fail(const std::string& Message);
+    int ExitCode() const { return FExitCode; }
+
     const std::string& Title() const { return FTitle; }
     void SetTitle(const std::string& Value);
 
@@ -165,6 +170,7 @@ private:
     std::vector<TForm*> FForms;
     bool FTerminated = false;
     bool FShowMainForm = true;
+    int FExitCode = 0;
     std::string FTitle;
 };
 

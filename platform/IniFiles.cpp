@@ -11,19 +11,35 @@ std::string TIniFile::ReadString(const std::string& Section, const std::string& 
 
 std::int32_t TIniFile::ReadInteger(const std::string& Section, const std::string& Ident, std::int32_t Default) const
 {
-    std::string text = ReadString(Section, Ident, "");
-    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        text.replace(0, 2, "$");
-    return StrToIntDef(text, Default);
+    return IniTextToInteger(ReadString(Section, Ident, ""), Default);
+}
+
+std::vector<std::optional<std::string>> TIniFile::ReadStrings(const std::string& Section,
+                                                              std::span<const std::string> Idents) const
+{
+    return GetProfileStrings(FFileName, Section, Idents);
 }
 
 void TIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value)
 {
-    if (!WriteProfileString(FFileName, Section, Ident, Value))
-        throw Exception("Unable to write to " + FFileName);
+    const std::pair<std::string, std::string> entry{Ident, Value};
+    WriteStrings(Section, std::span(&entry, 1));
 }
 
 void TIniFile::WriteInteger(const std::string& Section, const std::string& Ident, std::int32_t Value)
 {
     WriteString(Section, Ident, IntToStr(Value));
+}
+
+void TIniFile::WriteStrings(const std::string& Section, std::span<const std::pair<std::string, std::string>> Values)
+{
+    if (!WriteProfileStrings(FFileName, Section, Values))
+        throw Exception("Unable to write to " + FFileName);
+}
+
+std::int32_t IniTextToInteger(std::string Text, std::int32_t Default)
+{
+    if (Text.size() >= 2 && Text[0] == '0' && (Text[1] == 'x' || Text[1] == 'X'))
+        Text.replace(0, 2, "$");
+    return StrToIntDef(Text, Default);
 }

@@ -1,9 +1,13 @@
 #pragma once
 // The settings-file object: it only remembers a file name; every read and
-// write goes to the file on its own, one key at a time.
+// write goes to the file on its own, one key or one set of keys at a time.
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Classes.h"
 
@@ -16,10 +20,20 @@ public:
     std::string ReadString(const std::string& Section, const std::string& Ident, const std::string& Default) const;
     // The text read as a number ("0x" at the start counts as "$"), or Default.
     std::int32_t ReadInteger(const std::string& Section, const std::string& Ident, std::int32_t Default) const;
-    // Both raise "Unable to write to <file name>" when the file cannot be written.
+    // Several keys of one section in one reading of the file; nullopt for a
+    // key that is missing.
+    std::vector<std::optional<std::string>> ReadStrings(const std::string& Section,
+                                                        std::span<const std::string> Idents) const;
+    // All raise "Unable to write to <file name>" when the file cannot be
+    // written, and then leave it as it was.
     void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value);
     void WriteInteger(const std::string& Section, const std::string& Ident, std::int32_t Value);
+    // Several keys (ident, value) in one replacement of the file.
+    void WriteStrings(const std::string& Section, std::span<const std::pair<std::string, std::string>> Values);
 
 private:
     std::string FFileName;
 };
+
+// An integer as ReadInteger reads it from a key's text.
+std::int32_t IniTextToInteger(std::string Text, std::int32_t Default);

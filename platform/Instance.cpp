@@ -1,8 +1,15 @@
 // The previous-instance test: a lock file held for the life of the process.
+//
+// The lock lives in the first of a fixed list of private folders where a
+// lock file of this user's can be taken. Something else in a lock file's
+// place (a folder, a link), or a folder that another user made or may write
+// to, is passed over; every start walks the same list and so meets the same
+// lock.
 
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,29 +22,67 @@ namespace {
 int lockFd = -1;
 std::string lockPath;
 
-bool UsableDir(const std::string& dir, bool mustBePrivate)
+bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
+
+// A real folder (not a link to one) of this user's that no one else may write to.
+bool PrivateDir(const std::string& Dir)
 {
-    struct stat st{};
-    if (dir.empty() || lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    struct stat st {};
+    if (Dir.empty() || lstat(Dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
-    if (mustBePrivate && (st.st_uid != getuid() || (st.st_mode & 077) != 0))
-        return false;
-    return access(dir.c_str(), W_OK | X_OK) == 0;
+    return st.st_uid == getuid() && (st.st_mode & 022) == 0 && access(Dir.c_str(), W_OK | X_OK) == 0;
 }
 
-// $XDG_RUNTIME_DIR, or a private folder of this user's under the system's
-// temporary directory when there is none to write to.
-std::string RuntimeDir()
+// A folder of its own under Parent, made private when it is new.
+std::string OwnDir(const std::string& Parent, const std::string& Name)
 {
-    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-    if (xdg && UsableDir(xdg, false))
-        return xdg;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string base = (tmp && *tmp && UsableDir(tmp, false)) ? tmp : "/tmp";
-    std::string dir = base + "/velmora-" + std::to_string(getuid());
+    if (Parent.empty())
+        return {};
+    const std::string dir = Parent + "/" + Name;
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
         return {};
-    return UsableDir(dir, true) ? dir : std::string();
+    return dir;
+}
+
+// The places a lock may live, in the order they are tried: the session's
+// runtime folder; a folder of this user's in the temporary directory; one in
+// the user's cache folder.
+std::vector<std::string> LockDirs()
+{
+    std::vector<std::string> dirs;
+    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); IsAbsolute(xdg))
+        dirs.push_back(xdg);
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string base = IsAbsolute(tmp) ? tmp : "/tmp";
+    dirs.push_back(OwnDir(base, "velmora-" + std::to_string(getuid())));
+    std::string cache;
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); IsAbsolute(xdg))
+        cache = xdg;
+    else if (const char* home = std::getenv("HOME"); IsAbsolute(home) && PrivateDir(home))
+        cache = OwnDir(home, ".cache");
+    dirs.push_back(OwnDir(cache, "velmora"));
+    return dirs;
+}
+
+enum TLockResult { lrTaken, lrHeld, lrUnusable };
+
+TLockResult TakeLock(const std::string& Path)
+{
+    const int fd = open(Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0)
+        return lrUnusable;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
+        close(fd);
+        return lrUnusable;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        close(fd);
+        return held ? lrHeld : lrUnusable;
+    }
+    lockFd = fd;   // kept open: the lock ends with the process, also when it crashes
+    return lrTaken;
 }
 }  // namespace
 
@@ -45,20 +90,21 @@ bool PreviousInstanceRunning(const std::string& ProgramName)
 {
     if (lockFd >= 0)
         return false;
-    const std::string dir = RuntimeDir();
-    if (dir.empty())
-        return false;   // nowhere to keep a lock: let this one run
-    lockPath = dir + "/" + ProgramName + ".lock";
-    const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return false;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool held = errno == EWOULDBLOCK;
-        close(fd);
-        return held;
+    for (const std::string& dir : LockDirs()) {
+        if (!PrivateDir(dir))
+            continue;
+        const std::string path = dir + "/" + ProgramName + ".lock";
+        switch (TakeLock(path)) {
+        case lrTaken:
+            lockPath = path;
+            return false;
+        case lrHeld:
+            return true;
+        case lrUnusable:
+            break;
+        }
     }
-    lockFd = fd;   // kept open: the lock ends with the process, also when it crashes
-    return false;
+    return false;   // no place can hold a lock at all: better one saver too many than none
 }
 
 std::string InstanceLockPath() { return lockPath; }

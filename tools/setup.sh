@@ -7,9 +7,10 @@ VELMORA_PACKAGES=(
   libcanberra-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2
-  xvfb xauth xdotool x11-utils imagemagick
+  xvfb xauth xdotool x11-utils imagemagick strace
   python3
   dpkg-dev file
+  weston qt6-wayland x11-xserver-utils
   lintian dbus-x11 man-db
 )
 

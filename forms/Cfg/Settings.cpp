@@ -1,5 +1,10 @@
 #include "Settings.h"
 
+#include <optional>
+#include <vector>
+
+#include "SysUtils.h"
+
 const char* const SettingsFileName = "NOXIDLE.INI";
 const char* const SettingsSection = "Config";
 const char* const CopyrightNotice = "Copyright (C) 1998 The Velmora developers";
@@ -35,17 +40,23 @@ TSettingsValues DefaultSettings()
 
 TSettingsValues LoadSettingsValues(const TIniFile& Ini)
 {
+    std::vector<std::string> keys;
+    for (const TSettingKey& k : Keys)
+        keys.push_back(k.Key);
+    // One reading of the file for all the keys.
+    const std::vector<std::optional<std::string>> stored = Ini.ReadStrings(SettingsSection, keys);
     TSettingsValues values;
-    for (const TSettingKey& k : Keys) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const TSettingKey& k = Keys[i];
         switch (k.Kind) {
         case skText:
-            values.*k.TextField = Ini.ReadString(SettingsSection, k.Key, k.Text);
+            values.*k.TextField = stored[i].value_or(k.Text);
             break;
         case skInteger:
-            values.*k.IntField = Ini.ReadInteger(SettingsSection, k.Key, k.Integer);
+            values.*k.IntField = IniTextToInteger(stored[i].value_or(""), k.Integer);
             break;
         case skSmallInt:
-            values.*k.IntField = Int16(Ini.ReadInteger(SettingsSection, k.Key, k.Integer));
+            values.*k.IntField = Int16(IniTextToInteger(stored[i].value_or(""), k.Integer));
             break;
         case skNotice:
             break;
@@ -56,20 +67,23 @@ TSettingsValues LoadSettingsValues(const TIniFile& Ini)
 
 void SaveSettingsValues(TIniFile& Ini, const TSettingsValues& Values)
 {
+    std::vector<std::pair<std::string, std::string>> entries;
     for (const TSettingKey& k : Keys) {
         switch (k.Kind) {
         case skText:
-            Ini.WriteString(SettingsSection, k.Key, Values.*k.TextField);
+            entries.emplace_back(k.Key, Values.*k.TextField);
             break;
         case skInteger:
-            Ini.WriteInteger(SettingsSection, k.Key, Values.*k.IntField);
+            entries.emplace_back(k.Key, IntToStr(Values.*k.IntField));
             break;
         case skSmallInt:
-            Ini.WriteInteger(SettingsSection, k.Key, Int16(Values.*k.IntField));
+            entries.emplace_back(k.Key, IntToStr(Int16(Values.*k.IntField)));
             break;
         case skNotice:
-            Ini.WriteString(SettingsSection, k.Key, k.Text);
+            entries.emplace_back(k.Key, k.Text);
             break;
         }
     }
+    // One replacement of the file: a save that fails or is cut short leaves the old file whole.
+    Ini.WriteStrings(SettingsSection, entries);
 }

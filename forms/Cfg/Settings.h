@@ -44,8 +44,9 @@ struct TSettingKey {
 // The keys in the order in which a save writes them.
 std::span<const TSettingKey> SettingsKeys();
 TSettingsValues DefaultSettings();
-// Reads every key of the table; a missing or unusable one gives its default.
+// Reads every key of the table in one reading of the file; a missing or
+// unusable one gives its default.
 TSettingsValues LoadSettingsValues(const TIniFile& Ini);
-// Writes every key in table order; the first write that fails raises
-// "Unable to write to <file>", the keys before it staying written.
+// Writes every key in table order, in one replacement of the file; when that
+// fails it raises "Unable to write to <file>" and the file stays as it was.
 void SaveSettingsValues(TIniFile& Ini, const TSettingsValues& Values);

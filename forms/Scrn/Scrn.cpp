@@ -57,9 +57,10 @@ void TScrnFrm::FormShow(TObject*)
     Label1->SetCaption("Sleeping started at " + time + " on " + DateToStrNow());
     Label1->SetTop(DRLabel1->Top());
     KeepLineOnScreen(Label1, 0);
+    // Where the window system keeps the pointer's place to itself, the first
+    // pointer message this screen gets says where the pointer stood.
     TPoint p;
-    if (GetCursorPos(p))
-        FStartPoint = p;
+    FStartPoint = GetCursorPos(p) ? std::optional<TPoint>(p) : std::nullopt;
     tmrTick->SetInterval(1000);
     tmrTick->SetEnabled(true);
     if (FWatchInput)
@@ -146,8 +147,12 @@ void TScrnFrm::AppMessage(TMsg& Msg, bool& Handled)
         // Unsigned 16-bit coordinates against the sign-extended start point.
         const std::int32_t x = LoWord(Msg.lParam);
         const std::int32_t y = HiWord(Msg.lParam);
-        const std::int32_t dx = x - static_cast<std::int16_t>(FStartPoint.x);
-        const std::int32_t dy = y - static_cast<std::int16_t>(FStartPoint.y);
+        if (!FStartPoint) {
+            FStartPoint = TPoint{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
+            break;
+        }
+        const std::int32_t dx = x - static_cast<std::int16_t>(FStartPoint->x);
+        const std::int32_t dy = y - static_cast<std::int16_t>(FStartPoint->y);
         if (std::abs(dx) > 15 || std::abs(dy) > 15)
             Close();
         break;

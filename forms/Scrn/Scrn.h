@@ -2,6 +2,7 @@
 // The saver screen: a borderless, topmost black form over the whole screen.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "AMBncBmp.h"
@@ -43,9 +44,10 @@ public:
     bool WatchInput() const { return FWatchInput; }
     void SetWatchInput(bool Value) { FWatchInput = Value; }
 
-    // Where the pointer stood when the screen was last shown.
-    TPoint StartPoint() const { return FStartPoint; }
-    void SetStartPoint(TPoint Value) { FStartPoint = Value; }
+    // Where the pointer stood when the screen was last shown; empty until
+    // the first pointer message where the window system could not tell.
+    std::optional<TPoint> StartPoint() const { return FStartPoint; }
+    void SetStartPoint(std::optional<TPoint> Value) { FStartPoint = Value; }
 
     // The black forms over the other screens (shown while this one is).
     int CoverCount() const { return static_cast<int>(FCovers.size()); }
@@ -57,7 +59,7 @@ private:
     // Places a line of text at Left, or left of it just enough to end at
     // the screen's right edge.
     static void KeepLineOnScreen(TControl* Line, int Left);
-    TPoint FStartPoint{0, 0};
+    std::optional<TPoint> FStartPoint = TPoint{0, 0};
     // The clock line's place as laid out, before any move to keep it whole.
     int FClockLeft = 0;
     bool FWatchInput = true;

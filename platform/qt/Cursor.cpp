@@ -47,8 +47,22 @@ void ResetPointer()
     overridePushed = false;
 }
 
+bool OnWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+bool PointerPlaceKnown()
+{
+    // A Wayland compositor tells a program where the pointer is only while it
+    // is over one of the program's windows; the toolkit's answer is stale.
+    return !OnWayland();
+}
+
 bool GetCursorPos(TPoint& Point)
 {
+    if (!PointerPlaceKnown())
+        return false;
     const QPoint p = QCursor::pos();
     Point = TPoint{p.x(), p.y()};
     return true;

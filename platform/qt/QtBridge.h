@@ -22,6 +22,8 @@ TColor FromQColor(const QColor& c);
 QFont ToQFont(const TFont& f);
 QString ToQ(const std::string& s);
 std::string FromQ(const QString& s);
+// Whether the program talks to a Wayland compositor.
+bool OnWayland();
 // Installs the substitutions of the old face names once per process.
 void EnsureFontSubstitutions();
 // Lets go of the fonts, shaped lines and pictures kept for reuse, while the

@@ -70,13 +70,16 @@ Geometry GeometryOf(xcb_connection_t* c, TWindowId id)
 }
 
 // The program's own host window: the window manager's close is the user's
-// wish to stop.
-class OwnWindow : public QWindow {
+// wish to stop. It paints itself black: a Wayland compositor shows a
+// window, and the saver's window inside it, only once it has pixels.
+class OwnWindow : public QRasterWindow {
 public:
     std::function<void()> closed;
     std::function<void(int, int)> resizedTo;
 
 protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(0, 0), size()), Qt::black); }
+
     void resizeEvent(QResizeEvent* e) override
     {
         if (resizedTo)
@@ -90,7 +93,7 @@ protected:
                 closed();
             return true;
         }
-        return QWindow::event(e);
+        return QRasterWindow::event(e);
     }
 };
 

@@ -2,6 +2,7 @@
 simultaneous starts exactly one runs."""
 
 import os
+import shutil
 import subprocess
 import time
 
@@ -59,6 +60,78 @@ def test_no_runtime_directory_still_gives_one_instance(args):
         s.close()
 
 
+def running_of_simultaneous_starts(s, count, env=None):
+    """How many of count starts at once are still running when the rest have ended."""
+    procs = [s.start(env=env) for _ in range(count)]
+    deadline = time.time() + 30
+    while time.time() < deadline and sum(p.poll() is None for p in procs) > 1:
+        time.sleep(0.2)
+    time.sleep(1)
+    running = [p for p in procs if p.poll() is None]
+    for p in running:
+        p.kill()
+        p.wait()
+    return len(running)
+
+
+def test_a_lock_place_that_cannot_hold_a_lock_still_gives_one_instance(args):
+    s = Session(args)
+    try:
+        lock = os.path.join(s.runtime, "QZW.lock")
+        tmp = os.path.join(s.root, "tmp")
+        own_tmp = os.path.join(tmp, f"velmora-{os.getuid()}")
+        os.makedirs(tmp)
+        elsewhere = os.path.join(s.root, "elsewhere")
+        os.makedirs(elsewhere)
+        in_tmp = {"TMPDIR": tmp}
+        no_runtime = {"XDG_RUNTIME_DIR": "/dev/null/runtime", "TMPDIR": tmp}
+
+        def clear():
+            for path in (lock, own_tmp):
+                if os.path.islink(path) or os.path.isfile(path):
+                    os.remove(path)
+                elif os.path.isdir(path):
+                    shutil.rmtree(path)
+            os.chmod(s.runtime, 0o700)
+
+        def lock_is_dir():
+            os.mkdir(lock)
+
+        def lock_is_link():
+            with open(os.path.join(elsewhere, "QZW.lock"), "w"):
+                pass
+            os.symlink(os.path.join(elsewhere, "QZW.lock"), lock)
+
+        def lock_is_dangling_link():
+            os.symlink(os.path.join(elsewhere, "gone", "QZW.lock"), lock)
+
+        def runtime_open_to_all():
+            os.chmod(s.runtime, 0o777)
+
+        def tmp_folder_is_link():
+            os.symlink(elsewhere, own_tmp)
+
+        def tmp_folder_open_to_all():
+            os.mkdir(own_tmp)
+            os.chmod(own_tmp, 0o777)
+
+        def tmp_folder_of_another_user():
+            os.mkdir(own_tmp, 0o700)
+            os.chown(own_tmp, 65534, 65534)
+
+        cases = [(lock_is_dir, in_tmp), (lock_is_link, in_tmp), (lock_is_dangling_link, in_tmp),
+                 (runtime_open_to_all, in_tmp), (tmp_folder_is_link, no_runtime), (tmp_folder_open_to_all, no_runtime)]
+        if os.geteuid() == 0:   # only root can make a folder another user's
+            cases.append((tmp_folder_of_another_user, no_runtime))
+        for make, env in cases:
+            clear()
+            make()
+            assert running_of_simultaneous_starts(s, 5, env) == 1, make.__name__
+        assert os.path.isfile(os.path.join(s.home, ".cache", "velmora", "QZW.lock"))
+    finally:
+        s.close()
+
+
 def test_no_display_says_so_in_one_line(args):
     env = {"PATH": os.environ.get("PATH", ""), "HOME": "/nonexistent", "QT_QPA_PLATFORM": "xcb"}
     r = subprocess.run([args.qzw, "/S"], env=env, capture_output=True, text=True, timeout=30)
@@ -70,4 +143,5 @@ def test_no_display_says_so_in_one_line(args):
 
 if __name__ == "__main__":
     run_tests([test_second_start_exits_at_once_in_both_modes, test_twenty_simultaneous_starts_give_one_runner,
-               test_no_runtime_directory_still_gives_one_instance, test_no_display_says_so_in_one_line])
+               test_no_runtime_directory_still_gives_one_instance,
+               test_a_lock_place_that_cannot_hold_a_lock_still_gives_one_instance, test_no_display_says_so_in_one_line])

@@ -1,7 +1,7 @@
 // Any bytes as file content, section, key and value: reading and writing
-// never crash, a write is read back as written (line breaks removed, cut to
-// the read limit), writing it again changes nothing, and nothing outside the
-// one key's line changes.
+// never crash, a write is read back as written (line breaks removed, read as
+// any stored value is), writing it again changes nothing, and nothing
+// outside the one key's line changes.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -50,14 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 
     const auto back = ProfileRead(written, section, key);
     Require(back.has_value(), "the written key is not found");
-    Require(*back == Utf8Left(WithoutLineBreaks(value), ProfileValueLimit), "the written key reads back otherwise");
+    Require(*back == ProfileValueText(WithoutLineBreaks(value)), "the written key reads back otherwise");
     Require(ProfileWrite(written, section, key, value) == written, "writing the same value again changes the file");
 
     const auto otherAfter = ProfileRead(written, otherSection, otherKey);
     Require(otherAfter == otherBefore || otherAfter == back, "another key changed its value");
 
     const std::string_view lost = Replaced(content, written);
-    Require(lost.find('\n') == std::string_view::npos, "a write changed more than one line");
+    Require(lost.find_first_of("\r\n") == std::string_view::npos, "a write changed more than one line");
     Require(before.has_value() || lost.empty(), "a new key replaced existing bytes");
     return 0;
 }

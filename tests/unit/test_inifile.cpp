@@ -53,6 +53,7 @@ TEST_F(IniRead, FollowsTheFileRules)
              "BANNER=second\r\n"
              "novalue\r\n"
              "cr=inner\rcr\r\n"
+             "lf=after a lone line end\n"
              "\r\n"
              "[Config]\n"
              "Late=only in the duplicate section\n"
@@ -68,7 +69,8 @@ TEST_F(IniRead, FollowsTheFileRules)
         {"config", "BANNER", " 42"},
         {"Config", "Edit1", "  two blanks=and an equals sign "},
         {"Config", "Empty", ""},
-        {"Config", "cr", "inner\rcr"},
+        {"Config", "cr", "inner"},
+        {"Config", "lf", "after a lone line end"},
         {"Config", "novalue", Missing},
         {"Config", "Late", Missing},
         {"Config", "orphan", Missing},
@@ -132,7 +134,13 @@ TEST_F(IniRead, ValuesAreCutTo255CharactersNeverInsideOne)
         {std::string(255, 'a'), std::string(255, 'a')},
         {e300, e255},
         {a254 + "\xe2\x82\xac" + "xyz", a254 + "\xe2\x82\xac"},
-        {std::string(300, '\xff'), std::string(255, '\xff')},
+        // Not UTF-8: one character a byte, in the old code page.
+        {std::string(300, '\xff'), [] {
+             std::string s;
+             for (int i = 0; i < 255; ++i)
+                 s += "\xc3\xbf";
+             return s;
+         }()},
     };
     const TIniFile ini("NOXIDLE.INI");
     for (const Case& c : cases) {
@@ -227,7 +235,11 @@ TEST_F(IniWrite, ChangesOnlyTheOneKey)
         {"new file", "", "Config", "Banner", "5", "[Config]\nBanner=5\n"},
         {"header as the last line", "[Config]", "Config", "Banner", "5", "[Config]\nBanner=5\n"},
         {"a carriage return ends the file", "[Config]\r\nA=1\r", "Config", "B", "2",
-         "[Config]\r\nA=1\r\nB=2\r\n"},
+         "[Config]\r\nA=1\rB=2\r\n"},
+        {"carriage returns only", "[Config]\rA=1\r[Next]\r", "Config", "B", "2", "[Config]\rA=1\rB=2\r[Next]\r"},
+        {"a new section after CR lines", "[A]\rx=1", "Config", "B", "2", "[A]\rx=1\r\r[Config]\rB=2\r"},
+        {"byte-order mark", "\xef\xbb\xbf[Config]\r\nA=1\r\n", "config", "A", "2", "\xef\xbb\xbf[Config]\r\nA=2\r\n"},
+        {"only a byte-order mark", "\xef\xbb\xbf", "Config", "A", "2", "\xef\xbb\xbf[Config]\nA=2\n"},
         {"foreign bytes", std::string("\x01\xff\0junk\n[Config]\nBanner=1\n\xfe\xfd", 25), "Config", "Banner",
          "2", std::string("\x01\xff\0junk\n[Config]\nBanner=2\n\xfe\xfd", 25)},
         {"first of duplicate sections", "[Config]\nA=1\n[Config]\nB=1\n", "Config", "B", "2",

@@ -100,6 +100,21 @@ TEST_F(InputWatch, MovesEndAtSixteenPixelsAlongEitherAxis)
     }
 }
 
+TEST_F(InputWatch, AnUnknownStartPointIsTheFirstMovesPosition)
+{
+    // Where the window system could not tell the pointer's place at showing,
+    // the first move is where it stood, however far from anything earlier.
+    screen->SetStartPoint(std::nullopt);
+    Deliver(WM_MOUSEMOVE, MakeLParam(700, 20));
+    ASSERT_TRUE(screen->Visible());
+    EXPECT_EQ(screen->StartPoint(), (TPoint{700, 20}));
+    Deliver(WM_MOUSEMOVE, MakeLParam(715, 35));
+    Deliver(WM_MOUSEMOVE, MakeLParam(685, 5));
+    EXPECT_TRUE(screen->Visible());
+    Deliver(WM_MOUSEMOVE, MakeLParam(716, 20));
+    EXPECT_FALSE(screen->Visible());
+}
+
 TEST_F(InputWatch, WanderingInsideTheSquareNeverEnds)
 {
     screen->SetStartPoint(TPoint{300, 300});

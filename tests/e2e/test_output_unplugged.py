@@ -1,0 +1,45 @@
+"""An output that goes away while QZW /S saves: the saver goes on, with no
+work of its own, and still ends on the next input."""
+
+import os
+import subprocess
+
+from harness import Session, alive_after, run_tests, wait_exit
+
+
+def xrandr(s, *argv):
+    subprocess.run(["xrandr", *argv], env=s.env, check=True, capture_output=True)
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def test_saving_goes_on_when_an_output_goes(args):
+    for gone, key in (("B", "a"), ("A", "space")):
+        s = Session(args, 2048, 768)
+        try:
+            # Two monitors on one X screen, as two outputs side by side.
+            xrandr(s, "--setmonitor", "A", "1024/270x768/200+0+0", "screen")
+            xrandr(s, "--setmonitor", "B", "1024/270x768/200+1024+0", "none")
+            s.move(500, 400)
+            p = s.start("/S")
+            s.wait_window(name="ScrnFrm", pid=p.pid)
+            assert len(s.windows(name="ScrnFrm", pid=p.pid)) == 2, "the second output is not covered"
+            xrandr(s, "--delmonitor", gone)
+            before = cpu_seconds(p.pid)
+            assert alive_after(p, 1.0), f"monitor {gone} going ended the saver: {p.poll()}"
+            # Idle while nothing moves but the saver's own motion.
+            assert cpu_seconds(p.pid) - before < 0.5, "the saver spins after an output went"
+            s.move(505, 405)
+            assert alive_after(p, 0.3), "a small move ended the saver after an output went"
+            s.xdo("key", key)
+            assert wait_exit(p, 5) == 0
+        finally:
+            s.close()
+
+
+if __name__ == "__main__":
+    run_tests([test_saving_goes_on_when_an_output_goes])
