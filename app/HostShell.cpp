@@ -159,7 +159,7 @@ int RunHost(const THostOptions& Options)
             host = new THostWindow(Application, "Velmora", DesignWidth, DesignHeight);
         } else {
             if (!X11Connected())
-                return Fail("drawing in another program's window needs an X11 display");
+                return Fail("drawing in another program's window needs an X11 display and a build with X11");
             host = new THostWindow(Application, TargetWindow(Options, std::getenv("XSCREENSAVER_WINDOW"), RootWindowId()));
         }
     } catch (const std::exception& e) {

@@ -2,21 +2,15 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QGuiApplication>
-
-#include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <memory>
+#include <string>
+
+#include "HostWindow.h"
+#include "ToolkitConnection.h"
 
 namespace {
-xcb_connection_t* Connection()
-{
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 // Reads the toolkit's events before the toolkit handles them. The host's
 // errors are taken here, so that the toolkit does not print them.
@@ -73,12 +67,54 @@ public:
 };
 
 std::unique_ptr<Watch> current;
+
+// The screen number that DISPLAY names (":0.1" is screen 1).
+int DefaultScreenNumber()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display)
+        return 0;
+    const std::string d = display;
+    const size_t colon = d.rfind(':');
+    const size_t dot = d.find('.', colon == std::string::npos ? 0 : colon);
+    return dot == std::string::npos ? 0 : std::atoi(d.c_str() + dot + 1);
+}
+
+struct Geometry {
+    bool exists = false;
+    int width = 0;
+    int height = 0;
+};
+
+Geometry GeometryOf(xcb_connection_t* c, TWindowId id)
+{
+    Geometry g;
+    if (!c || !id)
+        return g;
+    // Attributes exist for windows only, never for a pixmap with the same kind of id.
+    auto attributes = xcb_get_window_attributes(c, id);
+    auto geometry = xcb_get_geometry(c, id);
+    xcb_generic_error_t* error = nullptr;
+    if (auto* a = xcb_get_window_attributes_reply(c, attributes, &error))
+        std::free(a);
+    const bool isWindow = !error;
+    std::free(error);
+    error = nullptr;
+    if (auto* r = xcb_get_geometry_reply(c, geometry, &error)) {
+        g.exists = isWindow;
+        g.width = r->width;
+        g.height = r->height;
+        std::free(r);
+    }
+    std::free(error);
+    return g;
+}
 }  // namespace
 
 bool WatchHostWindow(std::uint32_t Id, std::function<void(int, int)> Resized, std::function<void()> Gone)
 {
     StopWatchingHostWindow();
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = ToolkitConnection();
     if (!c || !Id)
         return false;
     // Asked for on the program's own connection, so the host's own choice of
@@ -112,4 +148,27 @@ void StopWatchingHostWindow()
     if (QCoreApplication::instance())
         QCoreApplication::instance()->removeNativeEventFilter(current.get());
     current.reset();
+}
+
+bool X11Connected() { return ToolkitConnection() != nullptr; }
+
+TWindowId RootWindowId()
+{
+    xcb_connection_t* c = ToolkitConnection();
+    if (!c)
+        return 0;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int n = DefaultScreenNumber(); n > 0 && it.rem > 1; --n)
+        xcb_screen_next(&it);
+    return it.rem ? it.data->root : 0;
+}
+
+bool WindowExists(TWindowId Id) { return GeometryOf(ToolkitConnection(), Id).exists; }
+
+bool WindowSizeOf(std::uint32_t Id, int& Width, int& Height)
+{
+    const Geometry g = GeometryOf(ToolkitConnection(), Id);
+    Width = g.width;
+    Height = g.height;
+    return g.exists;
 }

@@ -14,3 +14,6 @@
 bool WatchHostWindow(std::uint32_t Id, std::function<void(int, int)> Resized, std::function<void()> Gone);
 // Stops the watch.
 void StopWatchingHostWindow();
+// The size of a window that exists; false when no window has this id (a
+// pixmap's id included) or there is no X11 connection.
+bool WindowSizeOf(std::uint32_t Id, int& Width, int& Height);

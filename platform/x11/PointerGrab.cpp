@@ -1,24 +1,12 @@
 #include "PointerGrab.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
-
-#include <xcb/xcb.h>
-
 #include <cstdlib>
 
-namespace {
-xcb_connection_t* Connection()
-{
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-}  // namespace
+#include "ToolkitConnection.h"
 
 bool GrabPointerFor(std::uint32_t Window)
 {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = ToolkitConnection();
     if (!c || !Window)
         return false;
     const std::uint16_t mask = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
@@ -34,7 +22,7 @@ bool GrabPointerFor(std::uint32_t Window)
 
 void UngrabPointer()
 {
-    if (xcb_connection_t* c = Connection()) {
+    if (xcb_connection_t* c = ToolkitConnection()) {
         xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
         xcb_flush(c);
     }

@@ -10,65 +10,11 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
-#include <cstdio>
-#include <cstdlib>
-
 #include "Forms.h"
 #include "HostWatch.h"
 #include "QtBridge.h"
 
 namespace {
-xcb_connection_t* Connection()
-{
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-// The screen number that DISPLAY names (":0.1" is screen 1).
-int DefaultScreenNumber()
-{
-    const char* display = std::getenv("DISPLAY");
-    if (!display)
-        return 0;
-    const std::string d = display;
-    const size_t colon = d.rfind(':');
-    const size_t dot = d.find('.', colon == std::string::npos ? 0 : colon);
-    return dot == std::string::npos ? 0 : std::atoi(d.c_str() + dot + 1);
-}
-
-struct Geometry {
-    bool exists = false;
-    int width = 0;
-    int height = 0;
-};
-
-Geometry GeometryOf(xcb_connection_t* c, TWindowId id)
-{
-    Geometry g;
-    if (!c || !id)
-        return g;
-    // Attributes exist for windows only, never for a pixmap with the same kind of id.
-    auto attributes = xcb_get_window_attributes(c, id);
-    auto geometry = xcb_get_geometry(c, id);
-    xcb_generic_error_t* error = nullptr;
-    if (auto* a = xcb_get_window_attributes_reply(c, attributes, &error))
-        std::free(a);
-    const bool isWindow = !error;
-    std::free(error);
-    error = nullptr;
-    if (auto* r = xcb_get_geometry_reply(c, geometry, &error)) {
-        g.exists = isWindow;
-        g.width = r->width;
-        g.height = r->height;
-        std::free(r);
-    }
-    std::free(error);
-    return g;
-}
-
 // The program's own host window: the window manager's close is the user's
 // wish to stop. It paints itself black: a Wayland compositor shows a
 // window, and the saver's window inside it, only once it has pixels.
@@ -131,21 +77,6 @@ protected:
 };
 }  // namespace
 
-bool X11Connected() { return Connection() != nullptr; }
-
-TWindowId RootWindowId()
-{
-    xcb_connection_t* c = Connection();
-    if (!c)
-        return 0;
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int n = DefaultScreenNumber(); n > 0 && it.rem > 1; --n)
-        xcb_screen_next(&it);
-    return it.rem ? it.data->root : 0;
-}
-
-bool WindowExists(TWindowId Id) { return GeometryOf(Connection(), Id).exists; }
-
 // ---------------------------------------------------------------- host window
 
 class THostWindowImpl {
@@ -202,13 +133,10 @@ THostWindow::THostWindow(TComponent* AOwner, TWindowId Id)
     : TComponent(AOwner), FImpl(std::make_unique<THostWindowImpl>())
 {
     FImpl->owner = this;
-    const Geometry g = GeometryOf(Connection(), Id);
-    if (!g.exists)
+    if (!WindowSizeOf(Id, FImpl->width, FImpl->height))
         throw Exception("no window " + WindowIdText(Id) + " on this display");
     FImpl->id = Id;
     FImpl->root = Id == RootWindowId();
-    FImpl->width = g.width;
-    FImpl->height = g.height;
     // The server tells of a new size and of the window's end as they
     // happen; once the window is gone its id may name another program's
     // window, so nothing is asked of that id again.

@@ -1,0 +1,19 @@
+// A build without X11: no other program's window to draw in or follow, and
+// no pointer grab beyond the toolkit's own. The program's own window
+// (velmora -window) and the saver itself run as anywhere else.
+
+#include "HostWatch.h"
+#include "HostWindow.h"
+#include "PointerGrab.h"
+
+bool X11Connected() { return false; }
+TWindowId RootWindowId() { return 0; }
+bool WindowExists(TWindowId) { return false; }
+bool WindowSizeOf(std::uint32_t, int&, int&) { return false; }
+bool WatchHostWindow(std::uint32_t, std::function<void(int, int)>, std::function<void()>) { return false; }
+void StopWatchingHostWindow() {}
+
+// Taken as held: there is nothing here that could tell otherwise, and a
+// grab tried again and again would only wake the program for nothing.
+bool GrabPointerFor(std::uint32_t) { return true; }
+void UngrabPointer() {}
