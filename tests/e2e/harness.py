@@ -50,11 +50,7 @@ class Display:
         self.width, self.height = width, height
 
     def close(self):
-        self.proc.terminate()
-        try:
-            self.proc.wait(5)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
+        stop(self.proc)
 
 
 class Session:
@@ -83,8 +79,12 @@ class Session:
                 self.env[k] = os.environ[k]
         self.procs = []
 
+    def program_env(self):
+        """The environment the programs under test start in."""
+        return dict(self.env)
+
     def start(self, *argv, env=None, program=None):
-        e = dict(self.env)
+        e = self.program_env()
         if env:
             e.update(env)
         p = subprocess.Popen([program or self.args.qzw, *argv], env=e, stdout=subprocess.PIPE,
@@ -111,20 +111,38 @@ class Session:
         out = self.xdo(*args, check=False)
         return [int(w) for w in out.split()] if out else []
 
+    def find_window(self, name=None, pid=None, timeout=10):
+        """The first such window once it shows, or None when none does within timeout."""
+        found = wait_until(lambda: self.windows(name=name, pid=pid), timeout, 0.1)
+        if not found:
+            return None
+        time.sleep(0.3)   # no window manager: give the window time to map and draw
+        return found[0]
+
     def wait_window(self, name=None, pid=None, timeout=10):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            found = self.windows(name=name, pid=pid)
-            if found:
-                time.sleep(0.3)   # no window manager: give the window time to map and draw
-                return found[0]
-            time.sleep(0.1)
-        raise AssertionError(f"no window {name or ''} (pid {pid}) within {timeout} s")
+        found = self.find_window(name, pid, timeout)
+        if found is None:
+            raise AssertionError(f"no window {name or ''} (pid {pid}) within {timeout} s")
+        return found
+
+    def xdo_shell(self, command, *argv, names):
+        """The integers named that an xdotool command prints with --shell."""
+        out = self.xdo(command, "--shell", *argv)
+        vals = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        return tuple(int(vals[n]) for n in names)
 
     def geometry(self, window):
-        out = self.xdo("getwindowgeometry", "--shell", str(window))
-        vals = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
-        return int(vals["X"]), int(vals["Y"]), int(vals["WIDTH"]), int(vals["HEIGHT"])
+        return self.xdo_shell("getwindowgeometry", str(window), names=("X", "Y", "WIDTH", "HEIGHT"))
+
+    def pointer(self):
+        return self.xdo_shell("getmouselocation", names=("X", "Y"))
+
+    def move_sync(self, x, y):
+        """Moves the pointer and waits until the X server has moved it. A
+        synchronous move waits for motion, so none to where the pointer
+        already is."""
+        if self.pointer() != (x, y):
+            self.xdo("mousemove", "--sync", str(x), str(y))
 
     def name_of(self, window):
         return self.xdo("getwindowname", str(window))
@@ -132,6 +150,28 @@ class Session:
     def move(self, x, y):
         self.xdo("mousemove", str(x), str(y), check=False)
         time.sleep(0.15)
+
+    def moves_leave_running(self, proc, points, seconds):
+        """Moves the pointer through points; whether proc still runs seconds later."""
+        for x, y in points:
+            self.move(x, y)
+        return alive_after(proc, seconds)
+
+    def press_until_exit(self, proc, kind, name, timeout=5):
+        """Holds a key (kind "key") or a button ("mouse") down until proc
+        ends, then lets it go: proc's exit code, or None after timeout."""
+        self.xdo(kind + "down", name)
+        rc = wait_exit(proc, timeout)
+        self.xdo(kind + "up", name)
+        return rc
+
+    def start_saver(self, pointer=None):
+        """QZW /S once its screen's X window shows, the pointer first moved
+        to pointer when one is given: the process and that window."""
+        if pointer:
+            self.move(*pointer)
+        p = self.start("/S")
+        return p, self.wait_window(name="ScrnFrm", pid=p.pid)
 
     def screenshot(self, name=None):
         fd, path = tempfile.mkstemp(suffix=".png", dir=self.root)
@@ -146,11 +186,15 @@ class Session:
         """Asks the window to close, as a window manager's close button does."""
         send_delete_window(self.display.name, window)
 
-    def close(self):
+    def kill_programs(self):
         for p in self.procs:
             if p.poll() is None:
                 p.kill()
                 p.wait()
+        self.procs = []
+
+    def close(self):
+        self.kill_programs()
         self.display.close()
         shutil.rmtree(self.root, ignore_errors=True)
 
@@ -162,9 +206,29 @@ def wait_exit(proc, timeout):
         return None
 
 
+def stop(proc):
+    """Asks a helper process (a server, a compositor) to end; kills it after 5 s."""
+    proc.terminate()
+    try:
+        proc.wait(5)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
 def alive_after(proc, seconds):
     time.sleep(seconds)
     return proc.poll() is None
+
+
+def wait_until(check, timeout=6, step=0.25):
+    """Calls check() until it returns something true; returns the last result."""
+    deadline = time.time() + timeout
+    while True:
+        result = check()
+        if result or time.time() > deadline:
+            return result
+        time.sleep(step)
 
 
 class Image:

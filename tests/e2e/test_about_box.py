@@ -4,21 +4,12 @@ never more than one."""
 
 import time
 
-from harness import Session, Skip, alive_after, run_tests, wait_exit
+from harness import Session, Skip, alive_after, run_tests, wait_exit, wait_until
 
 DIALOG = "Velmora Screensaver - Configuration"
 BOX = "AboutBox"
 # The dialog's About button, in the dialog's client pixels.
 ABOUT_BUTTON = (87, 283, 73, 33)
-
-
-def wait_for(predicate, timeout):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        if predicate():
-            return True
-        time.sleep(0.1)
-    return predicate()
 
 
 def click_about(s, dialog):
@@ -29,21 +20,13 @@ def click_about(s, dialog):
     s.xdo("mousemove", str(x + bx + bw // 2), str(y + by + bh // 2), "click", "1")
 
 
-def wait_box(s, pid):
-    """The box's window once it shows, or None within 5 s."""
-    if not wait_for(lambda: s.windows(name=BOX, pid=pid), 5):
-        return None
-    time.sleep(0.3)   # no window manager: give the window time to map and draw
-    return s.windows(name=BOX, pid=pid)[0]
-
-
 def test_about_box_shows_hides_and_shows_again(args):
     s = Session(args, 1024, 768)
     try:
         p = s.start()
         dialog = s.wait_window(name=DIALOG, pid=p.pid)
         click_about(s, dialog)
-        box = wait_box(s, p.pid)
+        box = s.find_window(name=BOX, pid=p.pid, timeout=5)
         if box is None:
             raise Skip("no about box after a click on the dialog's About button: the dialog has none yet")
 
@@ -76,13 +59,13 @@ def test_about_box_shows_hides_and_shows_again(args):
 
         # Enter presses OK, which has the focus: the box hides, the program goes on.
         s.xdo("key", "Return")
-        assert wait_for(lambda: not s.windows(name=BOX, pid=p.pid), 5), "Enter left the box open"
+        assert wait_until(lambda: not s.windows(name=BOX, pid=p.pid), 5, 0.1), "Enter left the box open"
         assert alive_after(p, 0.5), "hiding the box ended the program"
         assert s.windows(name=DIALOG, pid=p.pid), "the dialog went with the box"
 
         # About shows it again; a second About while it shows opens no second box.
         click_about(s, dialog)
-        box = wait_box(s, p.pid)
+        box = s.find_window(name=BOX, pid=p.pid, timeout=5)
         assert box is not None, "About did not show the box again"
         click_about(s, dialog)
         time.sleep(0.5)
@@ -90,7 +73,7 @@ def test_about_box_shows_hides_and_shows_again(args):
 
         # The window's close hides it too.
         s.close_window(box)
-        assert wait_for(lambda: not s.windows(name=BOX, pid=p.pid), 5), "the close left the box open"
+        assert wait_until(lambda: not s.windows(name=BOX, pid=p.pid), 5, 0.1), "the close left the box open"
         assert alive_after(p, 0.5), "closing the box ended the program"
 
         s.close_window(dialog)

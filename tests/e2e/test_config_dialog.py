@@ -47,17 +47,9 @@ class Dialog:
         self.window = session.wait_window(name=TITLE, pid=self.proc.pid)
         self.x, self.y, _, _ = session.geometry(self.window)
 
-    def pointer(self):
-        out = self.s.xdo("getmouselocation", "--shell")
-        vals = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
-        return int(vals["X"]), int(vals["Y"])
-
     def move_to(self, point, origin=None):
         x, y = origin or (self.x, self.y)
-        target = (x + point[0], y + point[1])
-        # A synchronous move waits for motion, so none to where the pointer already is.
-        if self.pointer() != target:
-            self.s.xdo("mousemove", "--sync", str(target[0]), str(target[1]))
+        self.s.move_sync(x + point[0], y + point[1])
 
     def click(self, point):
         self.move_to(point)

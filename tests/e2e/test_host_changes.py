@@ -5,8 +5,8 @@ nor crash it."""
 import signal
 import time
 
-from harness import Session, alive_after, run_tests, send_delete_window, wait_exit
-from x11window import HostWindow, children, covered, drawn, velmora, wait_until
+from harness import Session, alive_after, run_tests, send_delete_window, wait_exit, wait_until
+from x11window import HostWindow, children, covered, drawn, start_in_host, velmora
 
 
 def saver_size(s, host):
@@ -35,8 +35,7 @@ def test_destroyed_host_window_ends_the_saver_cleanly(args):
     s = Session(args)
     try:
         host = HostWindow(s.display.name, 40, 30, 320, 240)
-        p = s.start("-window-id", hex(host.id), "-fps", program=velmora(args))
-        assert wait_until(lambda: drawn(s.screenshot(), host))
+        p = start_in_host(s, host, "-fps")
         start = time.time()
         host.destroy()
         rc = wait_exit(p, 5)
@@ -70,8 +69,7 @@ def test_small_windows_show_the_designed_layout_scaled_down(args):
     s = Session(args)
     try:
         host = HostWindow(s.display.name, 0, 0, 320, 240)
-        p = s.start("-window-id", hex(host.id), program=velmora(args))
-        assert wait_until(lambda: drawn(s.screenshot(), host))
+        p = start_in_host(s, host)
         xs, ys = [], []
         for _ in range(12):
             img = s.screenshot()

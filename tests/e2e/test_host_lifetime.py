@@ -2,13 +2,10 @@
 back at once, a host process killed outright, and windows that grow past
 what velmora draws end it, never leaving it drawing in a stranger's window."""
 
-import os
-import signal
 import subprocess
-import time
 
-from harness import Session, alive_after, run_tests, wait_exit
-from x11window import HostWindow, children, drawn, velmora, wait_until
+from harness import Session, alive_after, run_tests, wait_exit, wait_until
+from x11window import HostWindow, children, drawn, start_in_host, velmora
 
 
 def test_a_reused_window_id_is_never_drawn_in(args):
@@ -16,8 +13,7 @@ def test_a_reused_window_id_is_never_drawn_in(args):
         s = Session(args)
         try:
             host = HostWindow(s.display.name, 10, 10, 640, 480)
-            p = s.start("-window-id", hex(host.id), program=velmora(args))
-            assert wait_until(lambda: drawn(s.screenshot(), host))
+            p = start_in_host(s, host)
             old = host.id
             # The host dies with its connection; the next client gets its ids.
             host.close()
@@ -68,8 +64,7 @@ def test_windows_too_large_are_refused_with_one_line(args):
 
         # Grown while drawing, and shrunk to nothing before that.
         host = HostWindow(s.display.name, 0, 0, 320, 240)
-        p = s.start("-window-id", hex(host.id), program=velmora(args))
-        assert wait_until(lambda: drawn(s.screenshot(), host))
+        p = start_in_host(s, host)
         host.resize(1, 1)
         assert alive_after(p, 0.5)
         host.resize(16000, 16000)
@@ -85,8 +80,7 @@ def test_a_host_window_moved_into_another_is_followed_there(args):
     try:
         host = HostWindow(s.display.name, 10, 10, 320, 240)
         frame = HostWindow(s.display.name, 400, 300, 500, 400, rgb=(90, 90, 90))
-        p = s.start("-window-id", hex(host.id), program=velmora(args))
-        assert wait_until(lambda: drawn(s.screenshot(), host))
+        p = start_in_host(s, host)
         # A frame, as a window manager adds one, around the host's window.
         host.reparent(frame, 50, 40)
         assert wait_until(lambda: drawn(s.screenshot(), host)), "nothing drawn in the host window after its move"

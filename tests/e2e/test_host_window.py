@@ -5,8 +5,8 @@ import os
 import signal
 import time
 
-from harness import Session, alive_after, run_tests, wait_exit
-from x11window import HostWindow, covered, drawn, velmora, wait_until
+from harness import Session, alive_after, run_tests, wait_exit, wait_until
+from x11window import HostWindow, covered, drawn, start_in_host, velmora
 
 
 def desktop_and_host(s, box=(120, 90, 400, 300)):
@@ -89,8 +89,7 @@ def test_survives_stop_and_continue_and_ends_on_sigint(args):
     s = Session(args)
     try:
         host = HostWindow(s.display.name, 50, 50, 320, 240)
-        p = s.start("-window-id", hex(host.id), program=velmora(args))
-        assert wait_until(lambda: drawn(s.screenshot(), host))
+        p = start_in_host(s, host)
         p.send_signal(signal.SIGSTOP)
         time.sleep(1.0)
         p.send_signal(signal.SIGCONT)
@@ -110,8 +109,7 @@ def test_fps_shows_figures_in_the_corner(args):
         s = Session(args)
         try:
             host = HostWindow(s.display.name, 50, 50, 400, 300)
-            p = s.start("-window-id", hex(host.id), *extra, program=velmora(args))
-            assert wait_until(lambda: drawn(s.screenshot(), host))
+            p = start_in_host(s, host, *extra)
             time.sleep(1.3)   # one renewal of the figures
             n = yellow(s.screenshot(), host)
             assert (n >= 30) == expect, f"{extra}: {n} yellow pixels in the corner"
@@ -136,8 +134,7 @@ def test_options_hold_over_the_settings_for_one_run(args):
             with open(ini, "w") as f:
                 f.write(text)
             host = HostWindow(s.display.name, 0, 0, 640, 480)
-            p = s.start("-window-id", hex(host.id), *extra, program=velmora(args))
-            assert wait_until(lambda: drawn(s.screenshot(), host))
+            p = start_in_host(s, host, *extra)
             time.sleep(1.5)   # the clock's first second
             assert clock_shown(s.screenshot(), host) == shown, f"{settings} {extra}"
             stop_within_a_second(p)

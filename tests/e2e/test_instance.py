@@ -6,14 +6,13 @@ import shutil
 import subprocess
 import time
 
-from harness import Session, alive_after, run_tests, wait_exit
+from harness import Session, run_tests, wait_exit, wait_until
 
 
 def test_second_start_exits_at_once_in_both_modes(args):
     s = Session(args)
     try:
-        first = s.start("/S")
-        s.wait_window(name="ScrnFrm", pid=first.pid)
+        first, _ = s.start_saver()
         for argv in (["/S"], [], ["/c"]):
             started = time.time()
             second = s.start(*argv)
@@ -25,16 +24,20 @@ def test_second_start_exits_at_once_in_both_modes(args):
         s.close()
 
 
+def started_at_once(s, count, env=None):
+    """count programs started at once, looked at once all but one have ended."""
+    procs = [s.start(env=env) for _ in range(count)]
+    # Slow machines take a while to start many programs: wait until all
+    # but one are gone (or the time is up), then look once more.
+    wait_until(lambda: sum(p.poll() is None for p in procs) <= 1, 30, 0.2)
+    time.sleep(1)
+    return procs
+
+
 def test_twenty_simultaneous_starts_give_one_runner(args):
     s = Session(args)
     try:
-        procs = [s.start() for _ in range(20)]
-        # Slow machines take a while to start twenty programs: wait until all
-        # but one are gone (or the time is up), then look once more.
-        deadline = time.time() + 30
-        while time.time() < deadline and sum(p.poll() is None for p in procs) > 1:
-            time.sleep(0.2)
-        time.sleep(1)
+        procs = started_at_once(s, 20)
         running = [p for p in procs if p.poll() is None]
         ended = [p for p in procs if p.poll() is not None]
         assert len(running) == 1, f"{len(running)} instances run"
@@ -62,12 +65,7 @@ def test_no_runtime_directory_still_gives_one_instance(args):
 
 def running_of_simultaneous_starts(s, count, env=None):
     """How many of count starts at once are still running when the rest have ended."""
-    procs = [s.start(env=env) for _ in range(count)]
-    deadline = time.time() + 30
-    while time.time() < deadline and sum(p.poll() is None for p in procs) > 1:
-        time.sleep(0.2)
-    time.sleep(1)
-    running = [p for p in procs if p.poll() is None]
+    running = [p for p in started_at_once(s, count, env) if p.poll() is None]
     for p in running:
         p.kill()
         p.wait()

@@ -24,9 +24,7 @@ def test_saving_goes_on_when_an_output_goes(args):
             # Two monitors on one X screen, as two outputs side by side.
             xrandr(s, "--setmonitor", "A", "1024/270x768/200+0+0", "screen")
             xrandr(s, "--setmonitor", "B", "1024/270x768/200+1024+0", "none")
-            s.move(500, 400)
-            p = s.start("/S")
-            s.wait_window(name="ScrnFrm", pid=p.pid)
+            p, _ = s.start_saver((500, 400))
             assert len(s.windows(name="ScrnFrm", pid=p.pid)) == 2, "the second output is not covered"
             xrandr(s, "--delmonitor", gone)
             before = cpu_seconds(p.pid)

@@ -6,17 +6,10 @@ from harness import Session, alive_after, run_tests, wait_exit
 from xlib import libx11
 
 
-def start_saver(s, x=500, y=400):
-    s.move(x, y)
-    p = s.start("/S")
-    w = s.wait_window(name="ScrnFrm", pid=p.pid)
-    return p, w
-
-
 def test_covers_the_screen_black(args):
     s = Session(args, 1024, 768)
     try:
-        p, w = start_saver(s)
+        p, w = s.start_saver((500, 400))
         assert s.geometry(w) == (0, 0, 1024, 768), s.geometry(w)
         img = s.screenshot("saver-1024.png")
         # Nothing but the saver shows: the corners are its black.
@@ -31,10 +24,9 @@ def test_moves_within_fifteen_pixels_survive_and_sixteen_end(args):
     for dx, dy in ((16, 0), (-16, 0), (0, 16), (0, -16)):
         s = Session(args)
         try:
-            p, _ = start_saver(s, 500, 400)
-            for mx, my in ((515, 400), (485, 400), (500, 415), (500, 385), (515, 415), (500, 400)):
-                s.move(mx, my)
-            assert alive_after(p, 0.7), "a move within 15 pixels ended the saver"
+            p, _ = s.start_saver((500, 400))
+            within = ((515, 400), (485, 400), (500, 415), (500, 385), (515, 415), (500, 400))
+            assert s.moves_leave_running(p, within, 0.7), "a move within 15 pixels ended the saver"
             s.move(500 + dx, 400 + dy)
             assert wait_exit(p, 5) == 0, f"a move by ({dx},{dy}) did not end the saver with 0"
         finally:
@@ -44,10 +36,8 @@ def test_moves_within_fifteen_pixels_survive_and_sixteen_end(args):
 def test_key_press_ends_before_its_release(args):
     s = Session(args)
     try:
-        p, _ = start_saver(s)
-        s.xdo("keydown", "a")
-        rc = wait_exit(p, 5)
-        s.xdo("keyup", "a")
+        p, _ = s.start_saver((500, 400))
+        rc = s.press_until_exit(p, "key", "a")
         assert rc == 0, rc
     finally:
         s.close()
@@ -56,12 +46,10 @@ def test_key_press_ends_before_its_release(args):
 def test_button_press_ends_but_a_release_alone_does_not(args):
     s = Session(args)
     try:
-        p, _ = start_saver(s)
+        p, _ = s.start_saver((500, 400))
         s.xdo("mouseup", "1", check=False)
         assert alive_after(p, 0.7), "a button release ended the saver"
-        s.xdo("mousedown", "1")
-        rc = wait_exit(p, 5)
-        s.xdo("mouseup", "1", check=False)
+        rc = s.press_until_exit(p, "mouse", "1")
         assert rc == 0, rc
     finally:
         s.close()
@@ -83,7 +71,7 @@ def test_grabs_held_elsewhere_for_a_second_are_taken_once_free(args):
         # Another client (a menu, a locker's dialog) holds both as the saver starts.
         assert grab_keyboard() == 0 and grab_pointer() == 0
         x.XSync(d, 0)
-        p, _ = start_saver(s)
+        p, _ = s.start_saver((500, 400))
         time.sleep(1.0)
         assert p.poll() is None
         x.XUngrabKeyboard(d, 0)

@@ -38,9 +38,8 @@ def test_saver_mode_keeps_the_sixteen_pixel_rule(args):
     try:
         for last in ((CX + 16, CY), (CX, CY - 16), (CX - 16, CY + 3)):
             p = start_saver(s)
-            for mx, my in ((CX + 1, CY), (CX + 15, CY), (CX - 15, CY + 15), (CX, CY - 15), (CX, CY)):
-                s.move(mx, my)
-            assert alive_after(p, 0.5), f"a move within 15 pixels ended the saver: {end_code(p)}"
+            within = ((CX + 1, CY), (CX + 15, CY), (CX - 15, CY + 15), (CX, CY - 15), (CX, CY))
+            assert s.moves_leave_running(p, within, 0.5), f"a move within 15 pixels ended the saver: {end_code(p)}"
             s.move(*last)
             assert end_code(p) == (0, ""), f"the move to {last} did not end the saver cleanly: {end_code(p)}"
     finally:
@@ -51,16 +50,12 @@ def test_keys_and_button_presses_end_the_saver(args):
     s = WaylandSession(args)
     try:
         p = start_saver(s)
-        s.xdo("keydown", "a")
-        rc = wait_exit(p, 5)
-        s.xdo("keyup", "a")
+        rc = s.press_until_exit(p, "key", "a")
         assert rc == 0, rc
         p = start_saver(s)
         s.xdo("mouseup", "1", check=False)
         assert alive_after(p, 0.5), "a button release ended the saver"
-        s.xdo("mousedown", "1")
-        rc = wait_exit(p, 5)
-        s.xdo("mouseup", "1")
+        rc = s.press_until_exit(p, "mouse", "1")
         assert rc == 0, rc
     finally:
         s.close()

@@ -45,9 +45,7 @@ def check_screen(args, w, h, scale):
     s = Session(args, w, h)
     try:
         write_settings(s)
-        s.move(w // 2, h // 2)
-        p = s.start("/S")
-        s.wait_window(name="ScrnFrm", pid=p.pid)
+        p, _ = s.start_saver((w // 2, h // 2))
         banner = (0, 0, w, int(49 * scale))
         clock_top = min(460 * scale, h - 20 * scale)
         clock_row = (0, int(clock_top), w, min(h, int(clock_top + 18 * scale)))
@@ -116,9 +114,7 @@ def test_hidden_clock(args):
     s = Session(args, 640, 480)
     try:
         write_settings(s, clock="Hide Clock")
-        s.move(320, 240)
-        p = s.start("/S")
-        s.wait_window(name="ScrnFrm", pid=p.pid)
+        p, _ = s.start_saver((320, 240))
         time.sleep(1.6)
         img = s.screenshot("saver-hidden-clock.png")
         assert img.count(reddish, (0, 460, 300, 478)) > 20, "no start line"

@@ -6,7 +6,7 @@ not stop the saver."""
 import os
 import time
 
-from harness import Session, run_tests, wait_exit
+from harness import Session, run_tests, wait_exit, wait_until
 
 TITLE = "Velmora Screensaver - Configuration"
 BTN_OK = (308, 299)
@@ -33,12 +33,7 @@ def press_ok(s, proc, pid=True, timeout=20):
     click yet) and gives its exit code, or None when it never ended."""
     window = s.wait_window(name=TITLE, pid=proc.pid if pid else None, timeout=timeout)
     x, y, _, _ = s.geometry(window)
-    target = (x + BTN_OK[0], y + BTN_OK[1])
-    out = s.xdo("getmouselocation", "--shell")
-    pointer = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
-    # A synchronous move waits for motion, so none to where the pointer already is.
-    if (int(pointer["X"]), int(pointer["Y"])) != target:
-        s.xdo("mousemove", "--sync", str(target[0]), str(target[1]))
+    s.move_sync(x + BTN_OK[0], y + BTN_OK[1])
     deadline = time.time() + timeout
     while time.time() < deadline:
         s.xdo("click", "1")
@@ -100,9 +95,7 @@ def test_a_save_killed_at_each_step_leaves_a_whole_file(args):
             else:
                 assert now == (new if code == 0 else old), f"{step}, exit {code}: {now[:300]}"
             # Wait until its window is gone before the next round.
-            deadline = time.time() + 10
-            while s.windows(name=TITLE) and time.time() < deadline:
-                time.sleep(0.1)
+            wait_until(lambda: not s.windows(name=TITLE), 10, 0.1)
         assert new != old
     finally:
         s.close()

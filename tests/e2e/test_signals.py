@@ -7,20 +7,15 @@ import signal
 import time
 
 from harness import Session, alive_after, run_tests, wait_exit
-from x11window import HostWindow, drawn, velmora, wait_until
+from x11window import HostWindow, start_in_host
 
 SETTINGS = "[Config]\nBanner=Signals leave me alone\nSpeed=50\n"
 
 
-def started(s, args, program):
+def started(s, program):
     if program == "QZW":
-        p = s.start("/S")
-        s.wait_window(name="ScrnFrm", pid=p.pid)
-        return p
-    host = HostWindow(s.display.name, 20, 20, 400, 300)
-    p = s.start("-window-id", hex(host.id), program=velmora(args))
-    assert wait_until(lambda: drawn(s.screenshot(), host)), "velmora drew nothing"
-    return p
+        return s.start_saver()[0]
+    return start_in_host(s, HostWindow(s.display.name, 20, 20, 400, 300))
 
 
 def test_stop_signals_end_by_the_signal_after_cleaning_up(args):
@@ -35,7 +30,7 @@ def test_stop_signals_end_by_the_signal_after_cleaning_up(args):
                 with open(ini, "w") as f:
                     f.write(SETTINGS)
                 before = os.stat(ini).st_mtime_ns
-                p = started(s, args, program)
+                p = started(s, program)
                 p.send_signal(signal.SIGPIPE)
                 assert alive_after(p, 0.3), f"{program}: SIGPIPE ended it"
                 start = time.time()

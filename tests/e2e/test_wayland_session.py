@@ -26,12 +26,9 @@ def test_every_output_covered_and_watched(args):
         assert not all_black(img, (0, 0, 800, 600), 4), "the saver is not on the first output"
         # Past the time by which every covering window must be full screen.
         assert alive_after(p, 5.5), f"the saver ended by itself: {p.poll()}, {p.stderr.read().decode()}"
-        for m in ((1201, 300), (1215, 315), (1185, 285)):
-            s.move(*m)
-        assert alive_after(p, 0.5), "a move within 15 pixels on the second output ended the saver"
-        s.xdo("mousedown", "1")
-        rc = wait_exit(p, 5)
-        s.xdo("mouseup", "1")
+        within = ((1201, 300), (1215, 315), (1185, 285))
+        assert s.moves_leave_running(p, within, 0.5), "a move within 15 pixels on the second output ended the saver"
+        rc = s.press_until_exit(p, "mouse", "1")
         assert rc == 0, rc
         s.move(1200, 300)
         p = s.start("/S")

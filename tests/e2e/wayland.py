@@ -8,7 +8,7 @@ import shutil
 import subprocess
 import time
 
-from harness import Session, Skip
+from harness import Session, Skip, stop, wait_until
 
 _count = 0
 
@@ -80,9 +80,7 @@ class WaylandSession(Session):
     def move(self, x, y):
         """Moves the pointer and waits until the X server has moved it, so
         that weston has seen the motion before any click that follows."""
-        at = dict(line.split("=", 1) for line in self.xdo("getmouselocation", "--shell").splitlines() if "=" in line)
-        if (int(at["X"]), int(at["Y"])) != (x, y):
-            self.xdo("mousemove", "--sync", str(x), str(y))
+        self.move_sync(x, y)
         time.sleep(0.15)
 
     def log_tail(self):
@@ -92,7 +90,7 @@ class WaylandSession(Session):
         except OSError:
             return ""
 
-    def start(self, *argv, env=None, program=None):
+    def program_env(self):
         """The program as a Wayland client: no DISPLAY, so nothing can fall back to X11."""
         e = {k: v for k, v in self.env.items() if k != "DISPLAY"}
         e.update({"WAYLAND_DISPLAY": self.socket, "QT_QPA_PLATFORM": "wayland"})
@@ -104,27 +102,13 @@ class WaylandSession(Session):
             # warnings of its own.
             e.update({"QT_WAYLAND_CLIENT_BUFFER_INTEGRATION": "none",
                       "QT_LOGGING_RULES": "qt.qpa.wayland.warning=false"})
-        if env:
-            e.update(env)
-        p = subprocess.Popen([program or self.args.qzw, *argv], env=e, stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
-        self.procs.append(p)
-        return p
+        return e
 
     def stop_compositor(self):
-        self.weston.terminate()
-        try:
-            self.weston.wait(5)
-        except subprocess.TimeoutExpired:
-            self.weston.kill()
-            self.weston.wait()
+        stop(self.weston)
 
     def close(self):
-        for p in self.procs:
-            if p.poll() is None:
-                p.kill()
-                p.wait()
-        self.procs = []
+        self.kill_programs()
         if self.weston and self.weston.poll() is None:
             self.stop_compositor()
         super().close()
@@ -134,11 +118,6 @@ def black(px):
     return px == (0, 0, 0)
 
 
-def wait_for(predicate, timeout=8, step=0.2):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        got = predicate()
-        if got:
-            return got
-        time.sleep(step)
-    return None
+def wait_for(check):
+    """wait_until with the longer wait that weston's clients take."""
+    return wait_until(check, timeout=8, step=0.2)

@@ -5,8 +5,8 @@ to its saver."""
 import os
 import re
 import subprocess
-import time
 
+from harness import wait_until
 from xlib import libx11 as _lib
 
 class HostWindow:
@@ -76,16 +76,6 @@ def children(session, window):
     return found
 
 
-def wait_until(check, timeout=6, step=0.25):
-    """Calls check() until it returns something true; returns the last result."""
-    deadline = time.time() + timeout
-    while True:
-        result = check()
-        if result or time.time() > deadline:
-            return result
-        time.sleep(step)
-
-
 def covered(img, window, limit=0.01):
     """Whether the host's own background has (all but) gone from its window."""
     x0, y0, x1, y1 = window.box()
@@ -97,3 +87,10 @@ def drawn(img, window, minimum=50):
     """Whether something bright, and not the host's background, stands in its
     window: a line of text at least."""
     return img.count(lambda r, g, b: r + g + b > 120 and (r, g, b) != window.rgb, window.box()) >= minimum
+
+
+def start_in_host(session, host, *argv):
+    """velmora in the host's window, once it has drawn there."""
+    p = session.start("-window-id", hex(host.id), *argv, program=velmora(session.args))
+    assert wait_until(lambda: drawn(session.screenshot(), host)), "velmora drew nothing in the host window"
+    return p
