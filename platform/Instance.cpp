@@ -6,6 +6,8 @@
 // to, is passed over; every start walks the same list and so meets the same
 // lock.
 
+#include <QDir>
+
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -52,9 +54,9 @@ std::vector<std::string> LockDirs()
     std::vector<std::string> dirs;
     if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); IsAbsolute(xdg))
         dirs.push_back(xdg);
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string base = IsAbsolute(tmp) ? tmp : "/tmp";
-    dirs.push_back(OwnDir(base, "velmora-" + std::to_string(getuid())));
+    // The toolkit's own rule for the temporary folder ($TMPDIR, else /tmp).
+    const std::string tmp = QDir::tempPath().toStdString();
+    dirs.push_back(OwnDir(IsAbsolute(tmp.c_str()) ? tmp : "/tmp", "velmora-" + std::to_string(getuid())));
     std::string cache;
     if (const char* xdg = std::getenv("XDG_CACHE_HOME"); IsAbsolute(xdg))
         cache = xdg;

@@ -21,6 +21,7 @@
 #include <deque>
 #include <vector>
 
+#include "ToolkitConnection.h"
 #include "WayOut.h"
 
 namespace {
@@ -254,9 +255,7 @@ void TX11WayOut::Put(QWindow* Window, const QImage& Image, const QRect& R)
 
 TWayOut* NewX11WayOut()
 {
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = ToolkitConnection();
     if (!c || xcb_connection_has_error(c))
         return nullptr;
     // 32-bit pixels 0xXXRRGGBB in host order, as the backing store holds them.
