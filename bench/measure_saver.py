@@ -61,6 +61,25 @@ def rss_mb(pid, key):
     return 0.0
 
 
+def shared_segments_mb(pid):
+    """Resident memory of pid in shared-memory segments (memfd and System V),
+    the pictures its clients share with it: those pages are the clients' as
+    much as the server's and are counted in their resident memory too."""
+    total, shared = 0, False
+    try:
+        with open(f"/proc/{pid}/smaps") as f:
+            for line in f:
+                head = line.split()
+                if len(head) >= 5 and "-" in head[0] and ":" not in head[0]:
+                    name = " ".join(head[5:])
+                    shared = name.startswith("/memfd:") or name.startswith("/SYSV")
+                elif shared and head and head[0] == "Rss:":
+                    total += int(head[1])
+    except OSError:
+        pass
+    return total / 1024
+
+
 class Subject:
     """A program on an Xvfb of its own."""
 
@@ -101,7 +120,8 @@ def measure(subjects, size, seconds, warmup=2.5):
         after = [s.sample() for s in running]
         wall = time.time() - t0
         return [{"program": 100 * (p1 - p0) / wall, "xserver": 100 * (x1 - x0) / wall,
-                 "rss": rss_mb(s.proc.pid, "VmHWM"), "xrss": rss_mb(s.display.proc.pid, "VmRSS")}
+                 "rss": rss_mb(s.proc.pid, "VmHWM"), "xrss": rss_mb(s.display.proc.pid, "VmRSS"),
+                 "xshm": shared_segments_mb(s.display.proc.pid)}
                 for s, (p0, x0), (p1, x1) in zip(running, before, after)]
     finally:
         for s in running:
@@ -142,8 +162,9 @@ def main():
         subjects.append(("floor", [a.floor]))
     if have_peer:
         subjects.append(("noseguy", [PEER, "-root"]))
-    print(f"{a.size}, {a.seconds:g} s per subject; CPU in % of one core; RSS: program's peak, X server's at the end")
-    print(f"{'run':>3} {'subject':<11} {'program':>8} {'X server':>9} {'total':>7} {'RSS':>9} {'X RSS':>9}")
+    print(f"{a.size}, {a.seconds:g} s per subject; CPU in % of one core; RSS: program's peak, X server's at the end;")
+    print("X shared: of the X server's RSS, the pages of shared-memory segments, which its client holds too")
+    print(f"{'run':>3} {'subject':<11} {'program':>8} {'X server':>9} {'total':>7} {'RSS':>9} {'X RSS':>9} {'X shared':>9}")
     table = {name: [] for name, _ in subjects}
     for run in range(1, a.runs + 1):
         measured = measure([(argv, None) for _, argv in subjects], size, a.seconds)
@@ -151,20 +172,22 @@ def main():
             r["total"] = r["program"] + r["xserver"]
             table[name].append(r)
             print(f"{run:>3} {name:<11} {r['program']:>7.2f}% {r['xserver']:>8.2f}% "
-                  f"{r['total']:>6.2f}% {r['rss']:>6.1f} MB {r['xrss']:>6.1f} MB", flush=True)
-    med = {name: {k: median([r[k] for r in rs]) for k in ("program", "xserver", "total", "rss", "xrss")}
+                  f"{r['total']:>6.2f}% {r['rss']:>6.1f} MB {r['xrss']:>6.1f} MB {r['xshm']:>6.1f} MB", flush=True)
+    med = {name: {k: median([r[k] for r in rs]) for k in ("program", "xserver", "total", "rss", "xrss", "xshm")}
            for name, rs in table.items()}
     print(f"median of {a.runs}:")
     for name, m in med.items():
         print(f"    {name:<11} {m['program']:>7.2f}% {m['xserver']:>8.2f}% {m['total']:>6.2f}% "
-              f"{m['rss']:>6.1f} MB {m['xrss']:>6.1f} MB")
+              f"{m['rss']:>6.1f} MB {m['xrss']:>6.1f} MB {m['xshm']:>6.1f} MB")
     for name in savers:
         parts = []
         for other in ("noseguy", "floor"):
             if other in med and med[other]["total"]:
                 parts.append(f"{med[name]['total'] / med[other]['total']:.2f} x {other}")
         if "floor" in med:
-            parts.append(f"X server {med[name]['xrss'] - med['floor']['xrss']:+.1f} MB against the floor's")
+            own = (med[name]["xrss"] - med[name]["xshm"]) - (med["floor"]["xrss"] - med["floor"]["xshm"])
+            parts.append(f"X server {med[name]['xrss'] - med['floor']['xrss']:+.1f} MB against the floor's "
+                         f"({own:+.1f} MB without shared segments)")
         print(f"    {name}: " + ", ".join(parts))
 
 
