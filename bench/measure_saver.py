@@ -5,6 +5,7 @@ same way in the same run.
 
     bench/measure_saver.py --qzw build/app/QZW [--qzw before=../old/build/app/QZW ...]
                            [--seconds 20] [--size 1920x1080] [--runs 7] [--floor build/bench/motion_floor]
+                           [--preview 320x240]
 
 --qzw may be given several times, each as a path or as NAME=PATH: every
 build is measured in the same seconds as the others, so that a before and an
@@ -13,6 +14,10 @@ after are compared under the same load.
 (sprite, banner and clock each on its own pace, with the pictures on the
 server, one write a wake): what showing that motion costs at the least,
 program and server, on this machine.
+
+--preview WxH measures the saver as a desktop's settings show it: velmora
+(built beside each QZW) and the peer drawing in a host window of that size,
+which shows the saver's layout scaled down; the floor is left out.
 
 Each subject gets its own Xvfb; all of them run at once and are measured
 over the same seconds. After the runs come the medians, each saver's total
@@ -30,6 +35,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from harness import Display  # noqa: E402
+from x11window import HostWindow  # noqa: E402
 
 PEER = "/usr/libexec/xscreensaver/noseguy"
 
@@ -83,9 +89,14 @@ def shared_segments_mb(pid):
 class Subject:
     """A program on an Xvfb of its own."""
 
-    def __init__(self, argv, size, extra_env=None):
+    def __init__(self, argv, size, extra_env=None, preview=None):
         w, h = size
         self.display = Display(w, h)
+        self.host = None
+        if preview:
+            # A settings window's preview: the program draws in a small window of another client.
+            self.host = HostWindow(self.display.name, 40, 40, *preview)
+            argv = argv + ["-window-id", hex(self.host.id)]
         self.root = tempfile.mkdtemp(prefix="velmora-bench-")
         env = {"PATH": os.environ.get("PATH", ""), "HOME": self.root, "XDG_CONFIG_HOME": os.path.join(self.root, ".config"),
                "XDG_RUNTIME_DIR": self.root, "DISPLAY": self.display.name, "QT_QPA_PLATFORM": "xcb", "LANG": "C.UTF-8",
@@ -102,17 +113,19 @@ class Subject:
     def close(self):
         self.proc.kill()
         self.proc.wait()
+        if self.host:
+            self.host.close()
         self.display.close()
         shutil.rmtree(self.root, ignore_errors=True)
 
 
-def measure(subjects, size, seconds, warmup=2.5):
+def measure(subjects, size, seconds, warmup=2.5, preview=None):
     """All subjects run at once and are measured over the same seconds, so
     that a machine that is slower for a while is slower for all of them."""
     running = []
     try:
         for argv, extra_env in subjects:
-            running.append(Subject(argv, size, extra_env))
+            running.append(Subject(argv, size, extra_env, preview))
         time.sleep(warmup)
         before = [s.sample() for s in running]
         t0 = time.time()
@@ -150,24 +163,29 @@ def main():
     ap.add_argument("--size", default="1920x1080")
     ap.add_argument("--runs", type=int, default=1)
     ap.add_argument("--floor", help="the motion_floor program, measured beside the others")
+    ap.add_argument("--preview", help="WxH: velmora and the peer in a host window of this size instead")
     a = ap.parse_args()
     size = tuple(int(v) for v in a.size.split("x"))
+    preview = tuple(int(v) for v in a.preview.split("x")) if a.preview else None
     have_peer = ensure_peer()
     subjects = []
     for i, q in enumerate(a.qzw):
         name, path = q.split("=", 1) if "=" in q else ("QZW" if len(a.qzw) == 1 else f"QZW{i + 1}", q)
-        subjects.append((name, [path, "/S"]))
+        argv = [os.path.join(os.path.dirname(path), "velmora")] if preview else [path, "/S"]
+        subjects.append((name, argv))
     savers = [name for name, _ in subjects]
-    if a.floor:
+    if a.floor and not preview:
         subjects.append(("floor", [a.floor]))
     if have_peer:
-        subjects.append(("noseguy", [PEER, "-root"]))
-    print(f"{a.size}, {a.seconds:g} s per subject; CPU in % of one core; RSS: program's peak, X server's at the end;")
+        subjects.append(("noseguy", [PEER] if preview else [PEER, "-root"]))
+    where = f"in a {a.preview} host window on " if preview else ""
+    print(f"{where}{a.size}, {a.seconds:g} s per subject; CPU in % of one core; "
+          "RSS: program's peak, X server's at the end;")
     print("X shared: of the X server's RSS, the pages of shared-memory segments, which its client holds too")
     print(f"{'run':>3} {'subject':<11} {'program':>8} {'X server':>9} {'total':>7} {'RSS':>9} {'X RSS':>9} {'X shared':>9}")
     table = {name: [] for name, _ in subjects}
     for run in range(1, a.runs + 1):
-        measured = measure([(argv, None) for _, argv in subjects], size, a.seconds)
+        measured = measure([(argv, None) for _, argv in subjects], size, a.seconds, preview=preview)
         for (name, _), r in zip(subjects, measured):
             r["total"] = r["program"] + r["xserver"]
             table[name].append(r)

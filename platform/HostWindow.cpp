@@ -6,13 +6,13 @@
 #include <QPointer>
 #include <QRasterWindow>
 #include <QResizeEvent>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include "Forms.h"
 #include "HostWatch.h"
 #include "QtBridge.h"
+#include "WayOut.h"
 
 namespace {
 // The program's own host window: the window manager's close is the user's
@@ -45,35 +45,85 @@ protected:
 
 // A host's window smaller than the form's layout shows the form scaled down
 // to fit, centred on black. The form itself draws nowhere: its window lies
-// in a window that is never mapped, and it is painted here, through the
-// scale, at each beat of the saver's motion.
+// in a window that is never mapped. What its controls repaint is painted
+// here instead, through the scale, over the part of this window that shows
+// it; anything the toolkit itself would repaint in the form (a control
+// moved, shown or hidden) repaints all of it.
 class ScaledView : public QRasterWindow {
 public:
-    QPointer<QWidget> source;
-    QTimer beat;
-
-    ScaledView()
+    explicit ScaledView(QWidget* Source) : source(Source), key(Source)
     {
-        beat.setInterval(50);
-        QObject::connect(&beat, &QTimer::timeout, this, [this] { update(); });
+        SendRepaintsTo(Source, [this](const QRect& r) { update(InView(r)); });
+        QObject::connect(Source, &QObject::destroyed, this, [this] { StopSendingRepaints(key); });
+        Source->installEventFilter(this);
+    }
+    ~ScaledView() override { StopSendingRepaints(key); }
+
+    // Area of this window: black, with the form over it through the scale.
+    void PaintArea(QPainter& p, const QRect& Area) const
+    {
+        p.fillRect(Area, Qt::black);
+        const QRect target = Target();
+        const QRect part = Area & target;
+        if (part.isEmpty())
+            return;
+        const double sx = double(target.width()) / source->width();
+        const double sy = double(target.height()) / source->height();
+        // The form's pixels under the part and two more around it, so that
+        // the smoothing at the part's edges takes in the same neighbours as
+        // a paint of the whole form.
+        const QRectF under((part.left() - target.left()) / sx, (part.top() - target.top()) / sy, part.width() / sx,
+                           part.height() / sy);
+        const QRect from = under.toAlignedRect().adjusted(-2, -2, 2, 2) & source->rect();
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setClipRect(part);
+        p.translate(target.topLeft());
+        p.scale(sx, sy);
+        source->render(&p, from.topLeft(), QRegion(from), QWidget::DrawChildren);
+        p.restore();
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* e) override
     {
         QPainter p(this);
-        p.fillRect(QRect(QPoint(0, 0), size()), Qt::black);
-        if (!source || source->width() <= 0 || source->height() <= 0)
-            return;
-        const QSize fit = source->size().scaled(size(), Qt::KeepAspectRatio);
-        const QRect target(QPoint((width() - fit.width()) / 2, (height() - fit.height()) / 2), fit);
-        // Painted straight through the scale, without a full-size picture between.
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.setClipRect(target);
-        p.translate(target.topLeft());
-        p.scale(double(fit.width()) / source->width(), double(fit.height()) / source->height());
-        source->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+        for (const QRect& r : e->region())
+            PaintArea(p, r);
     }
+
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == source && e->type() == QEvent::UpdateRequest)
+            update();
+        return false;
+    }
+
+private:
+    // Where the form lands in this window; empty while it has no size.
+    QRect Target() const
+    {
+        if (!source || source->width() <= 0 || source->height() <= 0)
+            return QRect();
+        const QSize fit = source->size().scaled(size(), Qt::KeepAspectRatio);
+        return QRect(QPoint((width() - fit.width()) / 2, (height() - fit.height()) / 2), fit);
+    }
+
+    // The pixels of this window that R of the form touches, and one around
+    // them for the smoothing.
+    QRect InView(const QRect& R) const
+    {
+        const QRect target = Target();
+        if (target.isEmpty())
+            return QRect();
+        const double sx = double(target.width()) / source->width();
+        const double sy = double(target.height()) / source->height();
+        const QRectF scaled(target.left() + R.left() * sx, target.top() + R.top() * sy, R.width() * sx, R.height() * sy);
+        return scaled.toAlignedRect().adjusted(-1, -1, 1, 1) & target;
+    }
+
+    QPointer<QWidget> source;
+    const QWidget* key;   // the form's widget, to stop sending its repaints even once it is gone
 };
 }  // namespace
 
@@ -193,13 +243,11 @@ void THostWindow::EmbedScaled(TForm* Form)
     FImpl->stage->resize(Form->Width(), Form->Height());
     FImpl->stage->create();
     InnerWindow(Form, false)->setParent(FImpl->stage.get());
-    FImpl->view = std::make_unique<ScaledView>();
-    FImpl->view->source = WidgetOf(Form);
+    FImpl->view = std::make_unique<ScaledView>(WidgetOf(Form));
     FImpl->view->setFlags(Qt::WindowTransparentForInput);
     FImpl->view->setParent(FImpl->window.get());
     FImpl->view->setGeometry(0, 0, FImpl->width, FImpl->height);
     FImpl->view->show();
-    FImpl->view->beat.start();
 }
 
 void THostWindow::Embed(TForm* Form)

@@ -127,7 +127,34 @@ TPass* Pass()
     return pass;
 }
 
+// The windows shown through another one, with where their repaints go.
+std::map<const QWidget*, std::function<void(const QRect&)>>& Redirected()
+{
+    static std::map<const QWidget*, std::function<void(const QRect&)>> redirected;
+    return redirected;
+}
+
+// Whether Rect of W goes to the window that shows W's window; sent there if so.
+bool SentElsewhere(QWidget* W, const QRect& Rect)
+{
+    auto& redirected = Redirected();
+    if (redirected.empty())
+        return false;
+    QWidget* top = W->window();
+    const auto it = redirected.find(top);
+    if (it == redirected.end())
+        return false;
+    const QRect r = (Rect.isNull() ? W->rect() : Rect & W->rect()).translated(W->mapTo(top, QPoint(0, 0)));
+    if (!r.isEmpty())
+        it->second(r);
+    return true;
+}
+
 }  // namespace
+
+void SendRepaintsTo(const QWidget* Top, std::function<void(const QRect&)> Changed) { Redirected()[Top] = std::move(Changed); }
+
+void StopSendingRepaints(const QWidget* Top) { Redirected().erase(Top); }
 
 bool WayOutIsDirect() { return Pass() != nullptr; }
 
@@ -135,6 +162,8 @@ void UseToolkitFlush() { ToolkitOnly = true; }
 
 bool RepaintNow(QWidget* W, const QRect& Rect, const TPaintSelf& PaintSelf)
 {
+    if (SentElsewhere(W, Rect))
+        return true;
     TPass* pass = Pass();
     if (!pass)
         return false;
@@ -175,6 +204,8 @@ bool RepaintNow(QWidget* W, const QRect& Rect, const TPaintSelf& PaintSelf)
 
 bool RepaintLater(QWidget* W, const QRect& Rect, TPaintSelf PaintSelf)
 {
+    if (SentElsewhere(W, Rect))
+        return true;
     TPass* pass = Pass();
     if (!pass)
         return false;

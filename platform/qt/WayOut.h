@@ -43,6 +43,12 @@ void SendPainted();
 // Passes of the loop that sent pixels of Top's window this way.
 long FramesSent(const QWidget* Top);
 
+// A window shown only through another one (a scaled view): its repaints do
+// not go to the display but to Changed, with the area in Top's coordinates,
+// and the other window paints that area anew through the controls' Paint.
+void SendRepaintsTo(const QWidget* Top, std::function<void(const QRect&)> Changed);
+void StopSendingRepaints(const QWidget* Top);
+
 // Whether the way out is other than Qt's flush.
 bool WayOutIsDirect();
 // Keeps to Qt's flush; only before the first repaint.

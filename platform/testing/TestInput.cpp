@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
+#include <QPaintDeviceWindow>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -249,6 +251,34 @@ void TypeText(TForm* Form, const char* Utf8)
     if (!target)
         target = WidgetOf(Form);
     QTest::keyClicks(target, QString::fromUtf8(Utf8));
+}
+
+namespace {
+QWindow* ViewIn(TWindowId Host)
+{
+    for (QWindow* w : QGuiApplication::allWindows())
+        if (w->parent() && static_cast<TWindowId>(w->parent()->winId()) == Host && w->isVisible())
+            return w;
+    return nullptr;
+}
+}  // namespace
+
+bool GrabViewIn(TWindowId Host, TBitmap& Target)
+{
+    QWindow* view = ViewIn(Host);
+    if (!view || !view->screen())
+        return false;
+    const QImage shown = view->screen()->grabWindow(view->winId()).toImage();
+    if (shown.isNull())
+        return false;
+    ImageOf(Target) = shown.convertToFormat(QImage::Format_RGB32);
+    return true;
+}
+
+void RepaintViewIn(TWindowId Host)
+{
+    if (auto* view = qobject_cast<QPaintDeviceWindow*>(ViewIn(Host)))
+        view->update();
 }
 
 int VisibleWindowsTitled(const std::string& Title)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Controls.h"
+#include "HostWindow.h"
 
 class TForm;
 
@@ -71,4 +72,9 @@ void CloseWindow(TForm* Form);
 void TypeText(TForm* Form, const char* Utf8);
 // Shown top-level windows with this title.
 int VisibleWindowsTitled(const std::string& Title);
+// What the window inside the window Host shows (the view of a form shown
+// scaled); false when it has none or nothing can be read.
+bool GrabViewIn(TWindowId Host, TBitmap& Target);
+// Has that window paint all of itself again.
+void RepaintViewIn(TWindowId Host);
 }  // namespace TestInput

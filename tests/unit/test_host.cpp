@@ -13,12 +13,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "AMBncBmp.h"
+#include "CRLabel.h"
 #include "Forms.h"
 #include "FrameMeter.h"
 #include "HostShell.h"
 #include "SessionBus.h"
 #include "Signals.h"
 #include "StdCtrls.h"
+#include "TestInput.h"
 #include "TestSupport.h"
 
 namespace {
@@ -289,4 +292,91 @@ TEST(HostedForms, LayoutSizeStandsInForTheScreen)
     EXPECT_EQ(Screen->Width(), w);
     EXPECT_EQ(Screen->Height(), h);
     Screen->SetLayoutSize(0, 0);
+}
+
+// A form shown scaled down in a small host window is painted there only
+// where its controls change: after many steps with bounces, new captions
+// and a new picture, what the view shows is what a paint of all of it shows.
+// The smoothing of a part's edge may come out a few levels off the
+// smoothing of the whole; anything left stale is far more.
+TEST(HostedForms, AScaledViewPaintedOnlyWhereItChangedShowsTheWholeForm)
+{
+    THostWindow host(nullptr, "scaled view", 203, 151);
+    FormPtr<TForm> form(new TForm(nullptr));
+    form->SetBorderStyle(bsNone);
+    form->SetColor(clBlack);
+    form->SetBounds(0, 0, 640, 480);
+    auto* bounce = new TAMBounceImage(form.get());
+    bounce->SetParent(form.get());
+    bounce->SetBounds(20, 60, 600, 380);
+    bounce->SetBounce(false);
+    bounce->SetColor(clNavy);
+    bounce->SetMoveBy(7);
+    const auto picture = [](int w, int h, int seed) {
+        auto b = std::make_unique<TBitmap>(w, h);
+        for (int y = 0; y < h; y += 4)
+            for (int x = 0; x < w; x += 4) {
+                b->Canvas()->Brush()->SetColor(static_cast<TColor>(((x * 7 + y * 13 + seed) % 251) * 0x010203));
+                b->Canvas()->FillRect(Rect(x, y, x + 4, y + 4));
+            }
+        return b;
+    };
+    auto sprite = picture(60, 70, 5);
+    sprite->Canvas()->Brush()->SetColor(clFuchsia);
+    sprite->Canvas()->FillRect(Rect(0, 0, 20, 20));   // left as the backdrop shows through
+    auto one = picture(250, 100, 11), two = picture(400, 50, 99);
+    bounce->BounceBitmap()->SetBitmap(sprite.get());
+    bounce->BounceBitmap()->SetTransparentColor(clFuchsia);
+    bounce->SetBitmap(one.get());
+    auto* banner = new TRunLabel(form.get());
+    banner->SetParent(form.get());
+    banner->SetBounds(0, 0, 640, 49);
+    banner->SetRText("Seen through the scale");
+    banner->SetSpeed(1000);
+    auto* line = new TLabel(form.get());
+    line->SetParent(form.get());
+    line->SetBounds(300, 450, 200, 16);
+    line->Font()->SetColor(clRed);
+    line->SetColor(clBlack);
+    form->AfterConstruction();
+    host.EmbedScaled(form.get());
+    form->Show();
+    banner->StartAt(0);
+    banner->Timer()->SetEnabled(false);
+    Pump(50);
+
+    int bounces = 0;
+    bounce->OnBounced = [&](TObject*, TDirections) { ++bounces; };
+    for (int step = 1; step <= 120; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        // As the saver does: a new picture just after a step shows at the next.
+        if (step == 60)
+            bounce->SetBitmap(two.get());
+        bounce->BounceTick();
+        banner->TimerTick(banner->Timer());
+        if (step % 20 == 0)
+            line->SetCaption("Current Time is 10:0" + std::to_string(step / 20));
+        Pump(2);
+        if (step % 20 != 0)
+            continue;
+        Pump(40);   // the view paints at the window system's next frame
+        TBitmap shown, whole;
+        ASSERT_TRUE(TestInput::GrabViewIn(host.Id(), shown));
+        TestInput::RepaintViewIn(host.Id());
+        Pump(40);
+        ASSERT_TRUE(TestInput::GrabViewIn(host.Id(), whole));
+        ASSERT_EQ(shown.Width(), 203);
+        const auto off = [](TColor a, TColor b) {
+            int most = 0;
+            for (int shift = 0; shift < 24; shift += 8)
+                most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+            return most;
+        };
+        int differ = 0;
+        for (int y = 0; y < shown.Height(); ++y)
+            for (int x = 0; x < shown.Width(); ++x)
+                differ += off(shown.Canvas()->Pixel(x, y), whole.Canvas()->Pixel(x, y)) > 8;
+        EXPECT_EQ(differ, 0);
+    }
+    EXPECT_GT(bounces, 2);
 }
