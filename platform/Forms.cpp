@@ -61,7 +61,7 @@ static bool Embedded(const QWidget* w)
 
 // ---------------------------------------------------------------- form peer
 
-class FormWidget : public QWidget {
+class FormWidget : public TServerPaintedWidget {
 public:
     // Set while the control is still being built, so held as its base.
     TControl* control = nullptr;
@@ -147,6 +147,11 @@ public:
     }
 
 protected:
+    void showEvent(QShowEvent* e) override
+    {
+        PaintWithoutStore(this);
+        TServerPaintedWidget::showEvent(e);
+    }
     void paintEvent(QPaintEvent* e) override
     {
         if (grabWhenShown && !grabbed)

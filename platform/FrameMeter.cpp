@@ -25,9 +25,9 @@ double ProcessSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-class MeterWidget : public QWidget {
+class MeterWidget : public TServerPaintedWidget {
 public:
-    explicit MeterWidget(QWidget* parent) : QWidget(parent)
+    explicit MeterWidget(QWidget* parent) : TServerPaintedWidget(parent)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_OpaquePaintEvent);

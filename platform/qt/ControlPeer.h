@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "Controls.h"
+#include "WayOut.h"
 
 class QPainter;
 class QPaintEvent;
@@ -48,7 +49,7 @@ private:
 
 // The widget of a windowless control and of plain containers: it paints
 // through the control's Paint and hands mouse events to it.
-class PaintedWidget : public QWidget {
+class PaintedWidget : public TServerPaintedWidget {
 public:
     explicit PaintedWidget(bool container);
     TControl* control = nullptr;

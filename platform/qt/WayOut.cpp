@@ -3,7 +3,9 @@
 #include <QAbstractEventDispatcher>
 #include <QBackingStore>
 #include <QGuiApplication>
+#include <QCoreApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
@@ -150,7 +152,96 @@ bool SentElsewhere(QWidget* W, const QRect& Rect)
     return true;
 }
 
+// The picture that a window without a backing store is painted in, an area
+// at a time. Kept from one paint to the next while it is small, as a step's
+// are; a large one, for an expose, goes after its use.
+QImage& Scratch(const QSize& Size)
+{
+    static QImage scratch;
+    if (scratch.width() < Size.width() || scratch.height() < Size.height())
+        scratch = QImage(Size.expandedTo(scratch.size()), QImage::Format_RGB32);
+    return scratch;
+}
+void EndScratch(QImage& Scratch)
+{
+    if (Scratch.sizeInBytes() > (qsizetype{1} << 20))
+        Scratch = QImage();
+}
+
+// The window keeps a backing store again, and Qt repaints all of it there.
+void HandBack(QWidget* Top)
+{
+    Top->setAttribute(Qt::WA_PaintOnScreen, false);
+    Top->update();
+}
+
+// What Qt asks of the widgets of a window without a backing store (an
+// expose, a widget's own update) is painted as the controls' repaints are.
+class TStorelessPaints : public QObject {
+protected:
+    bool eventFilter(QObject* O, QEvent* E) override
+    {
+        if (E->type() == QEvent::WinIdChange && O->isWidgetType()) {
+            // Qt gives a widget shown later in such a window a window of its
+            // own, which the server shows over the parent's pixels: the
+            // window goes back to Qt's backing store, which serves both.
+            auto* w = static_cast<QWidget*>(O);
+            if (!w->isWindow() && PaintsWithoutStore(w->window()))
+                HandBack(w->window());
+            return false;
+        }
+        if (E->type() == QEvent::UpdateRequest && O->isWidgetType()) {
+            // Qt answers a child widget's own update in such a window only
+            // once it counts the widget as mapped, which it may not: the
+            // whole widget is repainted here, and Qt still clears its note.
+            auto* w = static_cast<QWidget*>(O);
+            if (!w->isWindow() && PaintsWithoutStore(w->window()) && dynamic_cast<TServerPaintedWidget*>(w))
+                RepaintLater(w, QRect(), {});
+            return false;
+        }
+        if (E->type() != QEvent::Paint || !O->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(O);
+        QWidget* top = w->window();
+        if (!PaintsWithoutStore(top))
+            return false;
+        auto* painted = dynamic_cast<TServerPaintedWidget*>(w);
+        if (painted && painted->Rendered())
+            return false;   // a paint into a picture (ours, or a render of the window's)
+        if (!painted) {
+            // A widget that needs Qt's engine.
+            HandBack(top);
+            return true;
+        }
+        RepaintLater(w, static_cast<QPaintEvent*>(E)->rect(), {});
+        return true;
+    }
+};
+
 }  // namespace
+
+QPaintEngine* TServerPaintedWidget::paintEngine() const
+{
+    return PaintsWithoutStore(window()) ? nullptr : QWidget::paintEngine();
+}
+
+void PaintWithoutStore(QWidget* Top)
+{
+    if (PaintsWithoutStore(Top) || !WayOutIsDirect() || !dynamic_cast<TServerPaintedWidget*>(Top))
+        return;
+    const QList<QWidget*> inside = Top->findChildren<QWidget*>();
+    if (!std::all_of(inside.begin(), inside.end(), [](QWidget* w) { return dynamic_cast<TServerPaintedWidget*>(w); }))
+        return;
+    static TStorelessPaints* const filter = [] {
+        auto* f = new TStorelessPaints;   // lives as long as the program
+        QCoreApplication::instance()->installEventFilter(f);
+        return f;
+    }();
+    (void)filter;
+    Top->setAttribute(Qt::WA_PaintOnScreen);
+}
+
+bool PaintsWithoutStore(const QWidget* Top) { return Top->testAttribute(Qt::WA_PaintOnScreen); }
 
 void SendRepaintsTo(const QWidget* Top, std::function<void(const QRect&)> Changed) { Redirected()[Top] = std::move(Changed); }
 
@@ -169,16 +260,45 @@ bool RepaintNow(QWidget* W, const QRect& Rect, const TPaintSelf& PaintSelf)
         return false;
     QWidget* top = W->window();
     QWindow* window = top->windowHandle();
-    QBackingStore* store = top->backingStore();
-    if (!window || !window->isExposed() || window->devicePixelRatio() != 1.0 || !store || store->size() != top->size() ||
-        !pass->Way()->Takes(window))
+    const bool storeless = PaintsWithoutStore(top);
+    if (!window || !window->isExposed())
         return false;
+    if (window->devicePixelRatio() != 1.0 || !pass->Way()->Takes(window)) {
+        // This way cannot serve the window: Qt's backing store and flush do
+        // from now on.
+        if (storeless)
+            HandBack(top);
+        return false;
+    }
     const QRect inW = Rect & W->rect();
     const QPoint at = W->mapTo(top, QPoint(0, 0));
     const QRect r = inW.translated(at) & top->rect();
     if (r.isEmpty())
         return true;
     const QRegion region(r);
+    // Paints r into Image, whose top-left pixel is Origin of the window.
+    const auto paint = [&](QImage& Image, const QPoint& Origin) {
+        QPainter p(&Image);
+        if (PaintSelf && PaintsAlone(W, inW)) {
+            p.translate(at - Origin);
+            p.setClipRect(r.translated(-at));
+            PaintSelf(p);
+        } else {
+            // The region's top-left corner lands on the offset given.
+            top->render(&p, r.topLeft() - Origin, region, QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        }
+    };
+    if (storeless) {
+        QImage& scratch = Scratch(r.size());
+        paint(scratch, r.topLeft());
+        pass->Way()->Put(window, scratch, QRect(QPoint(0, 0), r.size()), r.topLeft());
+        pass->Sent(top);
+        EndScratch(scratch);
+        return true;
+    }
+    QBackingStore* store = top->backingStore();
+    if (!store || store->size() != top->size())
+        return false;
     store->beginPaint(region);
     QPaintDevice* device = store->paintDevice();
     auto* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
@@ -186,17 +306,8 @@ bool RepaintNow(QWidget* W, const QRect& Rect, const TPaintSelf& PaintSelf)
         store->endPaint();
         return false;
     }
-    {
-        QPainter p(image);
-        if (PaintsAlone(W, inW)) {
-            p.translate(at);
-            p.setClipRect(r.translated(-at));
-            PaintSelf(p);
-        } else {
-            top->render(&p, r.topLeft(), region, QWidget::DrawWindowBackground | QWidget::DrawChildren);
-        }
-    }
-    pass->Way()->Put(window, *image, r);
+    paint(*image, QPoint(0, 0));
+    pass->Way()->Put(window, *image, r, r.topLeft());
     pass->Sent(top);
     store->endPaint();
     return true;

@@ -49,7 +49,7 @@ public:
     ~TX11WayOut() override = default;   // kept for the life of the program; the server cleans up after it
 
     bool Takes(QWindow* Window) override;
-    void Put(QWindow* Window, const QImage& Image, const QRect& R) override;
+    void Put(QWindow* Window, const QImage& Image, const QRect& From, const QPoint& To) override;
     void Flush() override;
 
 private:
@@ -71,7 +71,7 @@ private:
     void TakeFences();
     Segment* FreeSegment(std::size_t Bytes);
     bool Resize(Segment& S, std::size_t Bytes);
-    void SendInRequests(xcb_window_t Window, xcb_gcontext_t Gc, const QImage& Image, const QRect& R);
+    void SendInRequests(xcb_window_t Window, xcb_gcontext_t Gc, const QImage& Image, const QRect& From, const QPoint& To);
 
     xcb_connection_t* FConnection;
     bool FShm = false;
@@ -208,7 +208,8 @@ TX11WayOut::Segment* TX11WayOut::FreeSegment(std::size_t Bytes)
     return s;
 }
 
-void TX11WayOut::SendInRequests(xcb_window_t Window, xcb_gcontext_t Gc, const QImage& Image, const QRect& R)
+void TX11WayOut::SendInRequests(xcb_window_t Window, xcb_gcontext_t Gc, const QImage& Image, const QRect& R,
+                                const QPoint& To)
 {
     // A tall rectangle goes in bands of rows: requests are limited in length,
     // and a band needs a copy of its own.
@@ -221,12 +222,13 @@ void TX11WayOut::SendInRequests(xcb_window_t Window, xcb_gcontext_t Gc, const QI
         FRows.resize(rowBytes * static_cast<std::size_t>(band.height()));
         CopyRows(Image, band, FRows.data());
         xcb_put_image(FConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, Window, Gc, static_cast<std::uint16_t>(band.width()),
-                      static_cast<std::uint16_t>(band.height()), static_cast<std::int16_t>(band.left()),
-                      static_cast<std::int16_t>(band.top()), 0, 24, static_cast<std::uint32_t>(FRows.size()), FRows.data());
+                      static_cast<std::uint16_t>(band.height()), static_cast<std::int16_t>(To.x()),
+                      static_cast<std::int16_t>(To.y() + (y - R.top())), 0, 24, static_cast<std::uint32_t>(FRows.size()),
+                      FRows.data());
     }
 }
 
-void TX11WayOut::Put(QWindow* Window, const QImage& Image, const QRect& R)
+void TX11WayOut::Put(QWindow* Window, const QImage& Image, const QRect& R, const QPoint& To)
 {
     const auto window = static_cast<xcb_window_t>(Window->winId());
     const xcb_gcontext_t gc = ContextFor(window, Window->size());
@@ -237,8 +239,8 @@ void TX11WayOut::Put(QWindow* Window, const QImage& Image, const QRect& R)
         CopyRows(Image, R, s->Address);
         const auto w = static_cast<std::uint16_t>(R.width());
         const auto h = static_cast<std::uint16_t>(R.height());
-        s->Request = xcb_shm_put_image(FConnection, window, gc, w, h, 0, 0, w, h, static_cast<std::int16_t>(R.left()),
-                                       static_cast<std::int16_t>(R.top()), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, s->Id, 0)
+        s->Request = xcb_shm_put_image(FConnection, window, gc, w, h, 0, 0, w, h, static_cast<std::int16_t>(To.x()),
+                                       static_cast<std::int16_t>(To.y()), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, s->Id, 0)
                          .sequence;
         s->Busy = true;
         if (++FSinceFence >= ImagesPerFence) {
@@ -246,7 +248,7 @@ void TX11WayOut::Put(QWindow* Window, const QImage& Image, const QRect& R)
             FFences.push_back(xcb_get_input_focus(FConnection).sequence);
         }
     } else {
-        SendInRequests(window, gc, Image, R);
+        SendInRequests(window, gc, Image, R, To);
     }
     FUnsent = true;
 }
