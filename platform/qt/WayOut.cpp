@@ -181,6 +181,17 @@ class TStorelessPaints : public QObject {
 protected:
     bool eventFilter(QObject* O, QEvent* E) override
     {
+        if (E->type() == QEvent::Expose && O->isWindowType()) {
+            // Qt repaints an exposed part of such a window only where no
+            // child widget lies, and so only where the window's own
+            // background shows: all of it is repainted here. An expose comes
+            // when the window is first shown and when a window over it goes.
+            auto* window = static_cast<QWindow*>(O);
+            QWidget* top = window->handle() ? QWidget::find(window->winId()) : nullptr;
+            if (top && top->isWindow() && PaintsWithoutStore(top) && window->isExposed())
+                RepaintLater(top, QRect(), {});
+            return false;
+        }
         if (E->type() == QEvent::WinIdChange && O->isWidgetType()) {
             // Qt gives a widget shown later in such a window a window of its
             // own, which the server shows over the parent's pixels: the

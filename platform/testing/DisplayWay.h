@@ -2,7 +2,12 @@
 // Which way painted pixels take to the display, for the tests that check
 // what the screen shows on each way.
 
+class TForm;
+
 // Whether pixels go to the display past Qt's flush (X11's own way).
 bool PixelsGoStraightToDisplay();
+// Whether the form's window keeps no backing store of Qt's: the display
+// server alone holds its pixels (X11's way, a window of painted controls).
+bool KeepsNoBackingStore(const TForm* Form);
 // Keeps to Qt's flush on every window system; before anything is painted.
 void KeepToToolkitFlush();

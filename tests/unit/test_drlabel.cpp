@@ -11,6 +11,7 @@
 #include "DrLabel.h"
 #include "Forms.h"
 #include "LabelPixels.h"
+#include "DisplayWay.h"
 #include "TestSupport.h"
 
 namespace {
@@ -503,5 +504,38 @@ TEST(LabelScreen, CaptionChangesShowTheComposedForm)
         same += wrong.empty();
     }
     EXPECT_EQ(same, 20);
+    form.Hide();
+}
+
+// A label shown in a window that is already on the screen gets a window of
+// its own from Qt on X11; the window's pixels go back to Qt's backing store,
+// and what the screen shows stays the composed form.
+TEST(LabelScreen, ALabelShownLaterKeepsTheScreenRight)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 80);
+    form.SetColor(clBlack);
+    auto* first = new TLabel(&form);
+    first->SetParent(&form);
+    first->SetBounds(0, 5, 4, 16);
+    first->SetColor(clNavy);
+    first->Font()->SetColor(clYellow);
+    first->SetCaption("First");
+    form.Show();
+    Pump(50);
+    EXPECT_EQ(KeepsNoBackingStore(&form), PixelsGoStraightToDisplay());
+    auto* later = new TLabel(&form);
+    later->SetBounds(20, 40, 4, 16);
+    later->SetColor(clMaroon);
+    later->Font()->SetColor(clWhite);
+    later->SetCaption("Shown later");
+    later->SetParent(&form);
+    Pump(50);
+    EXPECT_FALSE(KeepsNoBackingStore(&form));
+    EXPECT_EQ(ShownDiffersFromComposed(&form), "");
+    first->SetCaption("First, changed");
+    later->SetCaption("Later, changed");
+    Pump(20);
+    EXPECT_EQ(ShownDiffersFromComposed(&form), "");
     form.Hide();
 }

@@ -342,11 +342,11 @@ TEST_F(SaverScreen, TheScreenShowsItsCompositionThroughALongRun)
     Make(640, 480);
     dialog->BounceEdit1->SetValue(30);
     dialog->clock->SetText("Show Clock");
+    TFrameMeter meter(screen.get());   // as velmora -fps makes it: before the screen shows
     screen->Show();
     // Ticks come from the test, one to a pass of the loop.
     screen->Bounce->SetBounce(false);
     screen->Banner1->SetSpeed(1000);
-    TFrameMeter meter(screen.get());
     Pump(50);
     int frames = 0, counted = 0;   // over the steps, not over the checks' own paints
 
@@ -413,6 +413,9 @@ TEST_F(SaverScreen, TheScreenShowsItsCompositionThroughALongRun)
     EXPECT_GE(counted, 200);
     EXPECT_GE(frames, counted);
     EXPECT_LE(frames, counted + 40);
+    // On X11 the server held the screen's pixels all along: no step, expose
+    // or resize handed them back to Qt's backing store.
+    EXPECT_EQ(KeepsNoBackingStore(screen.get()), PixelsGoStraightToDisplay());
     screen->Hide();
 }
 
