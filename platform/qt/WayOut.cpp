@@ -152,6 +152,8 @@ bool SentElsewhere(QWidget* W, const QRect& Rect)
     return true;
 }
 
+long FromPictures = 0;
+
 // The picture that a window without a backing store is painted in, an area
 // at a time. Kept from one paint to the next while it is small, as a step's
 // are; a large one, for an expose, goes after its use.
@@ -254,6 +256,8 @@ void PaintWithoutStore(QWidget* Top)
 
 bool PaintsWithoutStore(const QWidget* Top) { return Top->testAttribute(Qt::WA_PaintOnScreen); }
 
+long RepaintsFromPictures() { return FromPictures; }
+
 void SendRepaintsTo(const QWidget* Top, std::function<void(const QRect&)> Changed) { Redirected()[Top] = std::move(Changed); }
 
 void StopSendingRepaints(const QWidget* Top) { Redirected().erase(Top); }
@@ -299,6 +303,26 @@ bool RepaintNow(QWidget* W, const QRect& Rect, const TPaintSelf& PaintSelf)
             top->render(&p, r.topLeft() - Origin, region, QWidget::DrawWindowBackground | QWidget::DrawChildren);
         }
     };
+    // A control that paints on its own is drawn on the server from the
+    // pictures kept there, when its paint can be written down so. One whose
+    // paint could not is painted in pixels for a while before it is tried
+    // again, so that it is not painted twice at every step.
+    static std::map<const QWidget*, int> inPixels;
+    int& pixelsLeft = inPixels[W];
+    if (storeless && PaintSelf && PaintsAlone(W, inW) && pixelsLeft-- <= 0) {
+        static QImage nowhere(1, 1, QImage::Format_RGB32);
+        QPainter p(&nowhere);
+        p.translate(at);
+        p.setClipRect(r.translated(-at));
+        TPaintRecord record(at);
+        PaintSelf(p);
+        if (!record.Spoilt() && pass->Way()->Draw(window, record.List())) {
+            pass->Sent(top);
+            ++FromPictures;
+            return true;
+        }
+        pixelsLeft = 20;
+    }
     if (storeless) {
         QImage& scratch = Scratch(r.size());
         paint(scratch, r.topLeft());

@@ -17,6 +17,8 @@
 
 #include <functional>
 
+#include "PaintRecord.h"
+
 class QImage;
 class QPainter;
 class QWidget;
@@ -33,6 +35,9 @@ public:
     virtual bool Takes(QWindow* Window) = 0;
     // Queues the part From of Image for Window, with its top-left corner at To.
     virtual void Put(QWindow* Window, const QImage& Image, const QRect& From, const QPoint& To) = 0;
+    // Queues the drawing of List in Window from pictures kept on the
+    // display server; false, with nothing queued, where it cannot.
+    virtual bool Draw(QWindow* Window, const TDrawList& List) = 0;
     // Sends everything queued, in one write.
     virtual void Flush() = 0;
 };
@@ -50,6 +55,8 @@ bool RepaintLater(QWidget* W, const QRect& Rect, TPaintSelf PaintSelf);
 void SendPainted();
 // Passes of the loop that sent pixels of Top's window this way.
 long FramesSent(const QWidget* Top);
+// Repaints drawn on the server from pictures kept there, since the start.
+long RepaintsFromPictures();
 
 // A window shown only through another one (a scaled view): its repaints do
 // not go to the display but to Changed, with the area in Top's coordinates,

@@ -9,5 +9,7 @@ bool PixelsGoStraightToDisplay();
 // Whether the form's window keeps no backing store of Qt's: the display
 // server alone holds its pixels (X11's way, a window of painted controls).
 bool KeepsNoBackingStore(const TForm* Form);
+// Repaints drawn on the display server from pictures kept there, so far.
+long RepaintsFromPictures();
 // Keeps to Qt's flush on every window system; before anything is painted.
 void KeepToToolkitFlush();

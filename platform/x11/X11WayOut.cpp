@@ -50,6 +50,7 @@ public:
 
     bool Takes(QWindow* Window) override;
     void Put(QWindow* Window, const QImage& Image, const QRect& From, const QPoint& To) override;
+    bool Draw(QWindow* Window, const TDrawList& List) override;
     void Flush() override;
 
 private:
@@ -67,7 +68,18 @@ private:
         xcb_gcontext_t Gc = 0;   // 0: the window cannot be drawn in so
     };
 
+    // A picture kept on the server: its pixels, and for a masked one the
+    // bitmap of the pixels that are drawn.
+    struct Picture {
+        qint64 Key = 0;
+        bool Masked = false;
+        xcb_pixmap_t Pixels = 0;
+        xcb_pixmap_t Mask = 0;
+        xcb_gcontext_t Gc = 0;   // masked: a context that holds the mask, so the server reads it once
+    };
+
     xcb_gcontext_t ContextFor(xcb_window_t Window, const QSize& Size);
+    const Picture* PictureFor(xcb_window_t Window, const QImage& Image, bool Masked);
     void TakeFences();
     Segment* FreeSegment(std::size_t Bytes);
     bool Resize(Segment& S, std::size_t Bytes);
@@ -88,6 +100,12 @@ private:
     std::size_t FNextTarget = 0;
     std::vector<std::uint8_t> FRows;
     bool FUnsent = false;
+    // Enough for a sprite with its mask, two backgrounds and a few lines of
+    // text; the oldest goes first.
+    static constexpr std::size_t MaxPictures = 12;
+    std::deque<Picture> FPictures;
+    xcb_gcontext_t FPictureGc = 0;   // for pictures of the screen's depth
+    xcb_gcontext_t FMaskGc = 0;      // for bitmaps
 };
 
 TX11WayOut::TX11WayOut(xcb_connection_t* C) : FConnection(C)
@@ -251,6 +269,107 @@ void TX11WayOut::Put(QWindow* Window, const QImage& Image, const QRect& R, const
         SendInRequests(window, gc, Image, R, To);
     }
     FUnsent = true;
+}
+
+const TX11WayOut::Picture* TX11WayOut::PictureFor(xcb_window_t Window, const QImage& Image, bool Masked)
+{
+    const qint64 key = Image.cacheKey();
+    for (const Picture& p : FPictures)
+        if (p.Key == key && p.Masked == Masked)
+            return &p;
+    if (Image.isNull() || Image.width() > 32767 || Image.height() > 32767 ||
+        (Image.format() != QImage::Format_RGB32 && Image.format() != QImage::Format_ARGB32_Premultiplied))
+        return nullptr;
+    if (FPictures.size() >= MaxPictures) {
+        const Picture& old = FPictures.front();
+        xcb_free_pixmap(FConnection, old.Pixels);
+        if (old.Mask) {
+            xcb_free_gc(FConnection, old.Gc);
+            xcb_free_pixmap(FConnection, old.Mask);
+        }
+        FPictures.pop_front();
+    }
+    const auto w = static_cast<std::uint16_t>(Image.width());
+    const auto h = static_cast<std::uint16_t>(Image.height());
+    Picture p{key, Masked, xcb_generate_id(FConnection), 0, 0};
+    xcb_create_pixmap(FConnection, 24, p.Pixels, Window, w, h);
+    if (!FPictureGc) {
+        FPictureGc = xcb_generate_id(FConnection);
+        const std::uint32_t noExposures = 0;
+        xcb_create_gc(FConnection, FPictureGc, p.Pixels, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    }
+    SendInRequests(p.Pixels, FPictureGc, Image, Image.rect(), QPoint(0, 0));
+    if (Masked) {
+        // One bit a pixel, rows padded as the server keeps bitmaps.
+        const xcb_setup_t* setup = xcb_get_setup(FConnection);
+        const int pad = setup->bitmap_format_scanline_pad;
+        const std::size_t stride = static_cast<std::size_t>((Image.width() + pad - 1) / pad * pad / 8);
+        const bool lsb = setup->bitmap_format_bit_order == XCB_IMAGE_ORDER_LSB_FIRST;
+        std::vector<std::uint8_t> bits(stride * static_cast<std::size_t>(Image.height()), 0);
+        for (int y = 0; y < Image.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(Image.constScanLine(y));
+            for (int x = 0; x < Image.width(); ++x)
+                if (qAlpha(row[x]) == 255)
+                    bits[stride * static_cast<std::size_t>(y) + static_cast<std::size_t>(x / 8)] |=
+                        static_cast<std::uint8_t>(lsb ? 1u << (x % 8) : 0x80u >> (x % 8));
+        }
+        p.Mask = xcb_generate_id(FConnection);
+        xcb_create_pixmap(FConnection, 1, p.Mask, Window, w, h);
+        if (!FMaskGc) {
+            FMaskGc = xcb_generate_id(FConnection);
+            xcb_create_gc(FConnection, FMaskGc, p.Mask, 0, nullptr);
+        }
+        xcb_put_image(FConnection, XCB_IMAGE_FORMAT_XY_PIXMAP, p.Mask, FMaskGc, w, h, 0, 0, 0, 1,
+                      static_cast<std::uint32_t>(bits.size()), bits.data());
+        p.Gc = xcb_generate_id(FConnection);
+        const std::uint32_t values[] = {0, p.Mask};   // no exposures; the mask
+        xcb_create_gc(FConnection, p.Gc, Window, XCB_GC_GRAPHICS_EXPOSURES | XCB_GC_CLIP_MASK, values);
+    }
+    FPictures.push_back(p);
+    return &FPictures.back();
+}
+
+bool TX11WayOut::Draw(QWindow* Window, const TDrawList& List)
+{
+    const auto window = static_cast<xcb_window_t>(Window->winId());
+    const xcb_gcontext_t gc = ContextFor(window, Window->size());
+    if (!gc)
+        return false;
+    // Every picture on the server first, so that a list is drawn whole or not at all.
+    std::vector<Picture> pictures(List.size());
+    for (std::size_t i = 0; i < List.size(); ++i)
+        if (List[i].Kind != TDrawOp::Fill) {
+            const Picture* p = PictureFor(window, List[i].Picture, List[i].Kind == TDrawOp::Masked);
+            if (!p)
+                return false;
+            pictures[i] = *p;
+        }
+    for (std::size_t i = 0; i < List.size(); ++i) {
+        const TDrawOp& op = List[i];
+        const auto x = static_cast<std::int16_t>(op.To.left());
+        const auto y = static_cast<std::int16_t>(op.To.top());
+        const auto w = static_cast<std::uint16_t>(op.To.width());
+        const auto h = static_cast<std::uint16_t>(op.To.height());
+        if (op.Kind == TDrawOp::Fill) {
+            const std::uint32_t pixel = op.Colour & 0xFFFFFFu;
+            xcb_change_gc(FConnection, gc, XCB_GC_FOREGROUND, &pixel);
+            const xcb_rectangle_t r{x, y, w, h};
+            xcb_poly_fill_rectangle(FConnection, window, gc, 1, &r);
+            continue;
+        }
+        const auto fromX = static_cast<std::int16_t>(op.From.x());
+        const auto fromY = static_cast<std::int16_t>(op.From.y());
+        xcb_gcontext_t with = gc;
+        if (op.Kind == TDrawOp::Masked) {
+            with = pictures[i].Gc;
+            const std::uint32_t origin[] = {static_cast<std::uint32_t>(op.To.left() - op.From.x()),
+                                            static_cast<std::uint32_t>(op.To.top() - op.From.y())};
+            xcb_change_gc(FConnection, with, XCB_GC_CLIP_ORIGIN_X | XCB_GC_CLIP_ORIGIN_Y, origin);
+        }
+        xcb_copy_area(FConnection, pictures[i].Pixels, window, with, fromX, fromY, x, y, w, h);
+    }
+    FUnsent = true;
+    return true;
 }
 
 }  // namespace

@@ -629,13 +629,20 @@ TEST(BounceRepaintTest, CaptionAndFontChangesShowAtOnceAndStepsKeepTheCaptionWho
     img.Font()->SetColor(clWhite);
     img.Repaint();
 
+    // On X11 a paint that cannot be drawn from pictures on the server is
+    // carried out again in pixels: the whole control may be asked twice.
+    const auto wholeAtOnce = [&] {
+        return !img.asked.empty() && std::all_of(img.asked.begin(), img.asked.end(), [&](const TRect& r) {
+            return r == img.ClientRect();
+        });
+    };
     img.asked.clear();
     img.SetCaption("Velmora");
-    EXPECT_EQ(img.asked, std::vector<TRect>{img.ClientRect()}) << "the caption repaints at once";
+    EXPECT_TRUE(wholeAtOnce()) << "the caption repaints at once";
     EXPECT_TRUE(img.ControlStyle() & csOpaque);
     img.asked.clear();
     img.Font()->SetColor(clYellow);
-    EXPECT_EQ(img.asked, std::vector<TRect>{img.ClientRect()}) << "so does the font";
+    EXPECT_TRUE(wholeAtOnce()) << "so does the font";
 
     // The sprite crosses the caption: partly recomposed frames must still
     // draw each glyph once, as a full paint does.

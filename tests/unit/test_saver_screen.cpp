@@ -342,6 +342,7 @@ TEST_F(SaverScreen, TheScreenShowsItsCompositionThroughALongRun)
     Make(640, 480);
     dialog->BounceEdit1->SetValue(30);
     dialog->clock->SetText("Show Clock");
+    const long fromPictures = RepaintsFromPictures();
     TFrameMeter meter(screen.get());   // as velmora -fps makes it: before the screen shows
     screen->Show();
     // Ticks come from the test, one to a pass of the loop.
@@ -416,6 +417,10 @@ TEST_F(SaverScreen, TheScreenShowsItsCompositionThroughALongRun)
     // On X11 the server held the screen's pixels all along: no step, expose
     // or resize handed them back to Qt's backing store.
     EXPECT_EQ(KeepsNoBackingStore(screen.get()), PixelsGoStraightToDisplay());
+    // There, steps of the sprite and the banner were drawn from pictures
+    // kept on the server.
+    if (PixelsGoStraightToDisplay())
+        EXPECT_GE(RepaintsFromPictures() - fromPictures, 200);
     screen->Hide();
 }
 
