@@ -2,6 +2,9 @@
 // Which way painted pixels take to the display, for the tests that check
 // what the screen shows on each way.
 
+#include <string>
+
+class TControl;
 class TForm;
 
 // Whether pixels go to the display past Qt's flush (X11's own way).
@@ -11,5 +14,10 @@ bool PixelsGoStraightToDisplay();
 bool KeepsNoBackingStore(const TForm* Form);
 // Repaints drawn on the display server from pictures kept there, so far.
 long RepaintsFromPictures();
+// Paints all of Control once written down, as steps drawn from pictures on
+// the server are, and carries the writing out in pixels: empty when that
+// gives the pixels of a plain paint; "spoilt" when the paint could not be
+// written down; otherwise how many pixels differ and where the first is.
+std::string RecordedDiffersFromPainted(TControl* Control);
 // Keeps to Qt's flush on every window system; before anything is painted.
 void KeepToToolkitFlush();

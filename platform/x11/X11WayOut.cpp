@@ -335,7 +335,12 @@ bool TX11WayOut::Draw(QWindow* Window, const TDrawList& List)
     const xcb_gcontext_t gc = ContextFor(window, Window->size());
     if (!gc)
         return false;
-    // Every picture on the server first, so that a list is drawn whole or not at all.
+    // Every picture on the server first, so that a list is drawn whole or
+    // not at all; a list of many goes in pixels, so that none of its
+    // pictures makes room for another of the same list.
+    if (std::count_if(List.begin(), List.end(), [](const TDrawOp& op) { return op.Kind != TDrawOp::Fill; }) >
+        static_cast<std::ptrdiff_t>(MaxPictures / 2))
+        return false;
     std::vector<Picture> pictures(List.size());
     for (std::size_t i = 0; i < List.size(); ++i)
         if (List[i].Kind != TDrawOp::Fill) {
