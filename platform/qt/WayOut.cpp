@@ -308,8 +308,10 @@ bool RepaintNow(QWidget* W, const QRect& Rect, const TPaintSelf& PaintSelf)
     // paint could not is painted in pixels for a while before it is tried
     // again, so that it is not painted twice at every step.
     static std::map<const QWidget*, int> inPixels;
-    int& pixelsLeft = inPixels[W];
-    if (storeless && PaintSelf && PaintsAlone(W, inW) && pixelsLeft-- <= 0) {
+    int* pixelsLeft = storeless && PaintSelf && PaintsAlone(W, inW) ? &inPixels[W] : nullptr;
+    if (pixelsLeft && *pixelsLeft > 0) {
+        --*pixelsLeft;
+    } else if (pixelsLeft) {
         static QImage nowhere(1, 1, QImage::Format_RGB32);
         QPainter p(&nowhere);
         p.translate(at);
@@ -321,7 +323,7 @@ bool RepaintNow(QWidget* W, const QRect& Rect, const TPaintSelf& PaintSelf)
             ++FromPictures;
             return true;
         }
-        pixelsLeft = 20;
+        *pixelsLeft = 20;
     }
     if (storeless) {
         QImage& scratch = Scratch(r.size());
