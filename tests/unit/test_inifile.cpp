@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -33,6 +35,7 @@ std::vector<std::string> Entries(const fs::path& dir)
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir))
         names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -361,7 +364,14 @@ TEST_F(IniWrite, InterruptedSaveLeavesTheOldOrTheNewFileWhole)
     EXPECT_GE(seenOne + seenTwo, 10) << "the writer did not get going";
     const std::string last = ReadIni();
     EXPECT_TRUE(last == one || last == two);
-    EXPECT_EQ(Entries(Config), std::vector<std::string>{"NOXIDLE.INI"});
+    // A kill between the new file's naming and its move into place leaves
+    // it under its temporary name, whole; nothing else is left.
+    const std::vector<std::string> entries = Entries(Config);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.front(), "NOXIDLE.INI");
+    EXPECT_LE(entries.size(), 2u);
+    if (entries.size() == 2)
+        EXPECT_EQ(entries[1].rfind("NOXIDLE.INI.", 0), 0u) << entries[1];
 }
 
 TEST_F(IniWrite, FiftyMegabyteFileKeepsItsContent)
