@@ -15,18 +15,17 @@ bool KeepsNoBackingStore(const TForm* Form) { return PaintsWithoutStore(WidgetOf
 
 void KeepToToolkitFlush() { UseToolkitFlush(); }
 
-std::string RecordedDiffersFromPainted(TControl* Control)
+bool PaintAndRecord(TControl* Control, TBitmap& Painted, TBitmap& Carried)
 {
     QWidget* w = WidgetOf(Control);
     const QRect all = w->rect();
-    QImage painted(all.size(), QImage::Format_RGB32);
+    QImage& painted = ImageOf(Painted);
+    painted = QImage(all.size(), QImage::Format_RGB32);
     painted.fill(Qt::gray);
     {
         QPainter p(&painted);
         TControlPeer::paintWith(Control, p, all);
     }
-    QImage carried(all.size(), QImage::Format_RGB32);
-    carried.fill(Qt::gray);
     TDrawList list;
     {
         QImage nowhere(1, 1, QImage::Format_RGB32);
@@ -35,10 +34,13 @@ std::string RecordedDiffersFromPainted(TControl* Control)
         TPaintRecord record(QPoint(0, 0));
         TControlPeer::paintWith(Control, p, all);
         if (record.Spoilt())
-            return "spoilt";
+            return false;
         list = record.List();
     }
     // Each written operation as the server carries it out.
+    QImage& carried = ImageOf(Carried);
+    carried = QImage(all.size(), QImage::Format_RGB32);
+    carried.fill(Qt::gray);
     for (const TDrawOp& op : list)
         for (int y = 0; y < op.To.height(); ++y)
             for (int x = 0; x < op.To.width(); ++x) {
@@ -53,11 +55,5 @@ std::string RecordedDiffersFromPainted(TControl* Control)
                 if (op.Kind == TDrawOp::Copy || qAlpha(pixel) == 255)
                     carried.setPixel(to, pixel | 0xFF000000u);
             }
-    int count = 0;
-    std::string first;
-    for (int y = 0; y < all.height(); ++y)
-        for (int x = 0; x < all.width(); ++x)
-            if (painted.pixel(x, y) != carried.pixel(x, y) && count++ == 0)
-                first = " first at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-    return count == 0 ? std::string() : std::to_string(count) + " pixels differ," + first;
+    return true;
 }

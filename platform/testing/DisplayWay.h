@@ -2,8 +2,7 @@
 // Which way painted pixels take to the display, for the tests that check
 // what the screen shows on each way.
 
-#include <string>
-
+class TBitmap;
 class TControl;
 class TForm;
 
@@ -14,10 +13,9 @@ bool PixelsGoStraightToDisplay();
 bool KeepsNoBackingStore(const TForm* Form);
 // Repaints drawn on the display server from pictures kept there, so far.
 long RepaintsFromPictures();
-// Paints all of Control once written down, as steps drawn from pictures on
-// the server are, and carries the writing out in pixels: empty when that
-// gives the pixels of a plain paint; "spoilt" when the paint could not be
-// written down; otherwise how many pixels differ and where the first is.
-std::string RecordedDiffersFromPainted(TControl* Control);
+// Paints all of Control into Painted, and once more written down, as steps
+// drawn from pictures on the server are, carrying the writing out in pixels
+// into Carried; false when the paint could not be written down.
+bool PaintAndRecord(TControl* Control, TBitmap& Painted, TBitmap& Carried);
 // Keeps to Qt's flush on every window system; before anything is painted.
 void KeepToToolkitFlush();

@@ -14,20 +14,36 @@ void PaintControl(TControl* Control, TBitmap& Target) { RenderControl(Control, &
 
 void Pump(int Milliseconds) { PumpEvents(Milliseconds); }
 
+std::unique_ptr<TBitmap> PatternBitmap(int W, int H, int Seed)
+{
+    auto b = std::make_unique<TBitmap>(W, H);
+    for (int y = 0; y < H; y += 4)
+        for (int x = 0; x < W; x += 4) {
+            b->Canvas()->Brush()->SetColor(static_cast<TColor>(((x * 7 + y * 13 + Seed) % 251) * 0x010203));
+            b->Canvas()->FillRect(Rect(x, y, x + 4, y + 4));
+        }
+    return b;
+}
+
+std::string PixelsDiffer(const TBitmap& A, const TBitmap& B)
+{
+    if (A.Width() != B.Width() || A.Height() != B.Height())
+        return std::to_string(A.Width()) + " x " + std::to_string(A.Height()) + " against " + std::to_string(B.Width()) +
+               " x " + std::to_string(B.Height());
+    int count = 0;
+    std::string first;
+    for (int y = 0; y < A.Height(); ++y)
+        for (int x = 0; x < A.Width(); ++x)
+            if (A.Pixel(x, y) != B.Pixel(x, y) && count++ == 0)
+                first = " first at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    return count == 0 ? std::string() : std::to_string(count) + " pixels differ," + first;
+}
+
 std::string ShownDiffersFromComposed(TControl* Control)
 {
     TBitmap shown, composed;
     if (!GrabShownPixels(Control, shown))
         return "nothing shown";
     PaintControl(Control, composed);
-    if (shown.Width() != composed.Width() || shown.Height() != composed.Height())
-        return "shown " + std::to_string(shown.Width()) + " x " + std::to_string(shown.Height()) + ", composed " +
-               std::to_string(composed.Width()) + " x " + std::to_string(composed.Height());
-    int count = 0;
-    std::string first;
-    for (int y = 0; y < composed.Height(); ++y)
-        for (int x = 0; x < composed.Width(); ++x)
-            if (shown.Pixel(x, y) != composed.Pixel(x, y) && count++ == 0)
-                first = " first at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-    return count == 0 ? std::string() : std::to_string(count) + " pixels differ," + first;
+    return PixelsDiffer(shown, composed);
 }

@@ -30,6 +30,13 @@ struct FormDeleter {
 template <class F>
 using FormPtr = std::unique_ptr<F, FormDeleter<F>>;
 
+// A picture of W x H in small squares of many colours, another for each Seed.
+std::unique_ptr<TBitmap> PatternBitmap(int W, int H, int Seed);
+
+// Empty when A and B hold the same pixels; otherwise how many differ and
+// where the first one is.
+std::string PixelsDiffer(const TBitmap& A, const TBitmap& B);
+
 // Empty when what the window system shows of Control is its whole
 // composition, the control and everything on it painted afresh; otherwise
 // how many pixels differ and where the first one is.

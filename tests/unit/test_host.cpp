@@ -312,19 +312,10 @@ TEST(HostedForms, AScaledViewPaintedOnlyWhereItChangedShowsTheWholeForm)
     bounce->SetBounce(false);
     bounce->SetColor(clNavy);
     bounce->SetMoveBy(7);
-    const auto picture = [](int w, int h, int seed) {
-        auto b = std::make_unique<TBitmap>(w, h);
-        for (int y = 0; y < h; y += 4)
-            for (int x = 0; x < w; x += 4) {
-                b->Canvas()->Brush()->SetColor(static_cast<TColor>(((x * 7 + y * 13 + seed) % 251) * 0x010203));
-                b->Canvas()->FillRect(Rect(x, y, x + 4, y + 4));
-            }
-        return b;
-    };
-    auto sprite = picture(60, 70, 5);
+    auto sprite = PatternBitmap(60, 70, 5);
     sprite->Canvas()->Brush()->SetColor(clFuchsia);
     sprite->Canvas()->FillRect(Rect(0, 0, 20, 20));   // left as the backdrop shows through
-    auto one = picture(250, 100, 11), two = picture(400, 50, 99);
+    auto one = PatternBitmap(250, 100, 11), two = PatternBitmap(400, 50, 99);
     bounce->BounceBitmap()->SetBitmap(sprite.get());
     bounce->BounceBitmap()->SetTransparentColor(clFuchsia);
     bounce->SetBitmap(one.get());

@@ -10,17 +10,17 @@
 #include "CRLabel.h"
 #include "DisplayWay.h"
 #include "Forms.h"
+#include "TestSupport.h"
 
 namespace {
-std::unique_ptr<TBitmap> Pattern(int W, int H, int Seed)
+// Empty when the paint written down gives the paint's pixels; "spoilt" when
+// it could not be written down.
+std::string RecordedDiffers(TControl* Control)
 {
-    auto b = std::make_unique<TBitmap>(W, H);
-    for (int y = 0; y < H; y += 3)
-        for (int x = 0; x < W; x += 3) {
-            b->Canvas()->Brush()->SetColor(static_cast<TColor>(((x * 5 + y * 11 + Seed) % 241) * 0x010305));
-            b->Canvas()->FillRect(Rect(x, y, x + 3, y + 3));
-        }
-    return b;
+    TBitmap painted, carried;
+    if (!PaintAndRecord(Control, painted, carried))
+        return "spoilt";
+    return PixelsDiffer(carried, painted);
 }
 }  // namespace
 
@@ -40,8 +40,8 @@ TEST(PaintRecord, BouncingImagesGiveThePixelsOfTheirPaint)
         {"sprite beyond the right and bottom edges", true, 190, 130, "", false},
         {"caption over the picture", true, 40, 30, "Velmora", true},
     };
-    auto background = Pattern(120, 80, 7);
-    auto sprite = Pattern(50, 60, 3);
+    auto background = PatternBitmap(120, 80, 7);
+    auto sprite = PatternBitmap(50, 60, 3);
     sprite->Canvas()->Brush()->SetColor(clFuchsia);
     sprite->Canvas()->FillRect(Rect(0, 0, 25, 20));   // the transparent corner
     for (const Case& c : cases) {
@@ -60,7 +60,7 @@ TEST(PaintRecord, BouncingImagesGiveThePixelsOfTheirPaint)
         img->BounceBitmap()->SetLeft(static_cast<std::int16_t>(c.left));
         img->BounceBitmap()->SetTop(static_cast<std::int16_t>(c.top));
         img->SetCaption(c.caption);
-        EXPECT_EQ(RecordedDiffersFromPainted(img), c.spoilt ? "spoilt" : "");
+        EXPECT_EQ(RecordedDiffers(img), c.spoilt ? "spoilt" : "");
     }
 }
 
@@ -89,6 +89,6 @@ TEST(PaintRecord, RunningLabelsGiveThePixelsOfTheirPaintInEveryLook)
         label->RFont()->SetStyle(c.font);
         label->StartAt(c.step);
         label->Timer()->SetEnabled(false);
-        EXPECT_EQ(RecordedDiffersFromPainted(label), "");
+        EXPECT_EQ(RecordedDiffers(label), "");
     }
 }
