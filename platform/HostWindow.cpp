@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <utility>
+
 #include "Forms.h"
 #include "HostWatch.h"
 #include "QtBridge.h"
@@ -67,8 +69,7 @@ public:
         const QRect part = Area & target;
         if (part.isEmpty())
             return;
-        const double sx = double(target.width()) / source->width();
-        const double sy = double(target.height()) / source->height();
+        const auto [sx, sy] = ScaleTo(target);
         // The form's pixels under the part and two more around it, so that
         // the smoothing at the part's edges takes in the same neighbours as
         // a paint of the whole form.
@@ -109,6 +110,12 @@ private:
         return QRect(QPoint((width() - fit.width()) / 2, (height() - fit.height()) / 2), fit);
     }
 
+    // How much smaller the form is drawn in Target, across and down.
+    std::pair<double, double> ScaleTo(const QRect& Target) const
+    {
+        return {double(Target.width()) / source->width(), double(Target.height()) / source->height()};
+    }
+
     // The pixels of this window that R of the form touches, and one around
     // them for the smoothing.
     QRect InView(const QRect& R) const
@@ -116,8 +123,7 @@ private:
         const QRect target = Target();
         if (target.isEmpty())
             return QRect();
-        const double sx = double(target.width()) / source->width();
-        const double sy = double(target.height()) / source->height();
+        const auto [sx, sy] = ScaleTo(target);
         const QRectF scaled(target.left() + R.left() * sx, target.top() + R.top() * sy, R.width() * sx, R.height() * sy);
         return scaled.toAlignedRect().adjusted(-1, -1, 1, 1) & target;
     }

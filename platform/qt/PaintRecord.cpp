@@ -73,12 +73,14 @@ void TPaintRecord::Text(TCanvasImpl* C, const QRect& Clip, int X, int Y, const s
     // it for glyphs that reach out of it.
     const ShapedLine& line = ShapeLine(ToQFont(Font), ToQ(Text));
     const int m = line.Height / 2 + 2;
-    const QRect to = QRect(X, Y, line.Width, line.Height).adjusted(-m, -m, m, m) & Clip;
+    const QRect reach = QRect(X, Y, line.Width, line.Height).adjusted(-m, -m, m, m);
+    const QRect to = reach & Clip;
     if (to.isEmpty())
         return;
     FFonts.push_back(std::make_unique<TFont>());
     FFonts.back()->Assign(&Font);
-    OpsOf(C).push_back(Op{TDrawOp{TDrawOp::Copy, to, 0, QImage(), QPoint()}, {TextLine{X, Y, Text, FFonts.back().get(), Solid, Brush}}});
+    OpsOf(C).push_back(
+        Op{TDrawOp{TDrawOp::Copy, to, 0, QImage(), QPoint()}, {TextLine{X, Y, reach, Text, FFonts.back().get(), Solid, Brush}}});
 }
 
 std::vector<TDrawOp> TPaintRecord::Resolved(TCanvasImpl* C)
@@ -106,9 +108,7 @@ std::vector<TDrawOp> TPaintRecord::Resolved(TCanvasImpl* C)
         std::vector<const TextLine*> lines;
         for (std::size_t k = i; k < end; ++k) {
             const TextLine& l = ops[k].Lines.front();
-            const ShapedLine& shaped = ShapeLine(ToQFont(*l.Font), ToQ(l.Text));
-            const int m = shaped.Height / 2 + 2;
-            reach |= QRect(l.X, l.Y, shaped.Width, shaped.Height).adjusted(-m, -m, m, m);
+            reach |= l.Reach;
             lines.push_back(&l);
         }
         std::string key = std::to_string(colour) + '\x1e' + std::to_string(reach.width()) + 'x' + std::to_string(reach.height());

@@ -70,6 +70,7 @@ public:
 private:
     struct TextLine {
         int X = 0, Y = 0;
+        QRect Reach;   // where the line may draw: its box in the font, and more around it
         std::string Text;
         const TFont* Font = nullptr;   // a copy owned by the record
         bool Solid = false;

@@ -291,10 +291,11 @@ bool RepaintNow(QWidget* W, const QRect& Rect, const TPaintSelf& PaintSelf)
     if (r.isEmpty())
         return true;
     const QRegion region(r);
+    const bool alone = PaintSelf && PaintsAlone(W, inW);
     // Paints r into Image, whose top-left pixel is Origin of the window.
     const auto paint = [&](QImage& Image, const QPoint& Origin) {
         QPainter p(&Image);
-        if (PaintSelf && PaintsAlone(W, inW)) {
+        if (alone) {
             p.translate(at - Origin);
             p.setClipRect(r.translated(-at));
             PaintSelf(p);
@@ -308,7 +309,7 @@ bool RepaintNow(QWidget* W, const QRect& Rect, const TPaintSelf& PaintSelf)
     // paint could not is painted in pixels for a while before it is tried
     // again, so that it is not painted twice at every step.
     static std::map<const QWidget*, int> inPixels;
-    int* pixelsLeft = storeless && PaintSelf && PaintsAlone(W, inW) ? &inPixels[W] : nullptr;
+    int* pixelsLeft = storeless && alone ? &inPixels[W] : nullptr;
     if (pixelsLeft && *pixelsLeft > 0) {
         --*pixelsLeft;
     } else if (pixelsLeft) {

@@ -470,6 +470,19 @@ TEST(DRLabelTest, OnlyRealChangesRepaint)
     form.Hide();
 }
 
+namespace {
+// A plain label on Form, in its place and colours, with no caption yet.
+TLabel* LabelOn(TForm& Form, const TRect& Place, TColor Color, TColor TextColor)
+{
+    auto* l = new TLabel(&Form);
+    l->SetParent(&Form);
+    l->SetBounds(Place.Left, Place.Top, Place.Width(), Place.Height());
+    l->SetColor(Color);
+    l->Font()->SetColor(TextColor);
+    return l;
+}
+}  // namespace
+
 // A clock line and a start line whose captions change while they are shown:
 // what the screen shows is the form as it composes, after every change.
 TEST(LabelScreen, CaptionChangesShowTheComposedForm)
@@ -487,11 +500,7 @@ TEST(LabelScreen, CaptionChangesShowTheComposedForm)
     clock->Font()->SetStyle(fsBold);
     clock->Font()->SetColor(clRed);
     clock->SetShadowColor(clBlue);
-    auto* start = new TLabel(&form);
-    start->SetParent(&form);
-    start->SetBounds(0, 5, 4, 16);
-    start->SetColor(clNavy);
-    start->Font()->SetColor(clYellow);
+    TLabel* start = LabelOn(form, Bounds(0, 5, 4, 16), clNavy, clYellow);
     form.Show();
     Pump(50);
     int same = 0;
@@ -515,21 +524,13 @@ TEST(LabelScreen, ALabelShownLaterKeepsTheScreenRight)
     TForm form(nullptr);
     form.SetBounds(0, 0, 300, 80);
     form.SetColor(clBlack);
-    auto* first = new TLabel(&form);
-    first->SetParent(&form);
-    first->SetBounds(0, 5, 4, 16);
-    first->SetColor(clNavy);
-    first->Font()->SetColor(clYellow);
+    TLabel* first = LabelOn(form, Bounds(0, 5, 4, 16), clNavy, clYellow);
     first->SetCaption("First");
     form.Show();
     Pump(50);
     EXPECT_EQ(KeepsNoBackingStore(&form), PixelsGoStraightToDisplay());
-    auto* later = new TLabel(&form);
-    later->SetBounds(20, 40, 4, 16);
-    later->SetColor(clMaroon);
-    later->Font()->SetColor(clWhite);
+    TLabel* later = LabelOn(form, Bounds(20, 40, 4, 16), clMaroon, clWhite);
     later->SetCaption("Shown later");
-    later->SetParent(&form);
     Pump(50);
     EXPECT_FALSE(KeepsNoBackingStore(&form));
     EXPECT_EQ(ShownDiffersFromComposed(&form), "");
