@@ -41,12 +41,12 @@ void TControlPeer::paint(TControl* c, QWidget* w, QPaintEvent* e)
 {
     QPainter p(w);
     p.setClipRegion(e->region());
-    paintWith(c, p, w->rect());
+    paintWith(c, &p, w->rect());
 }
 
-void TControlPeer::paintWith(TControl* c, QPainter& p, const QRect& bounds)
+void TControlPeer::paintWith(TControl* c, QPainter* p, const QRect& bounds)
 {
-    CanvasBinding bind(&c->FCanvas, &p, bounds);
+    CanvasBinding bind(&c->FCanvas, p, bounds);
     try {
         c->Paint();
     } catch (...) {
@@ -313,11 +313,11 @@ void TControl::SetControlStyle(unsigned Value)
 }
 
 namespace {
-// The control's Paint on a painter in its widget's coordinates, for a
-// repaint that does not come through the widget's paint event.
-std::function<void(QPainter&)> PaintOf(TControl* C, QWidget* W)
+// The control's Paint, for a repaint that does not come through the
+// widget's paint event.
+TPaintSelf PaintOf(TControl* C)
 {
-    return [C, W](QPainter& p) { TControlPeer::paintWith(C, p, W->rect()); };
+    return [C](QPainter* p, const QRect& area) { TControlPeer::paintWith(C, p, area); };
 }
 }  // namespace
 
@@ -331,7 +331,7 @@ void TControl::InvalidateRect(const TRect& R)
         return;
     // A control painted through its Paint goes the display's one way out;
     // the toolkit's own widgets repaint themselves.
-    if (dynamic_cast<PaintedWidget*>(w) && RepaintLater(w, r == w->rect() ? QRect() : r, PaintOf(this, w)))
+    if (dynamic_cast<PaintedWidget*>(w) && RepaintLater(w, r == w->rect() ? QRect() : r, PaintOf(this)))
         return;
     w->update(r);
 }
@@ -354,7 +354,7 @@ void TControl::RepaintRect(const TRect& R)
     const bool outer = !FRepainting;
     FRepainting = true;
     const QRect r(R.Left, R.Top, R.Width(), R.Height());
-    if (!RepaintNow(w, r, PaintOf(this, w)))
+    if (!RepaintNow(w, r, PaintOf(this)))
         w->repaint(r);
     if (outer) {
         FRepainting = false;

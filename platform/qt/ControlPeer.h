@@ -30,8 +30,10 @@ public:
 
     // The routes from widget events into the control; each one is guarded.
     static void paint(TControl* c, QWidget* w, QPaintEvent* e);
-    // The control's Paint on a painter set up in the control's coordinates.
-    static void paintWith(TControl* c, QPainter& p, const QRect& bounds);
+    // The control's Paint of the area bounds (in its coordinates) on a
+    // painter set up in those coordinates or, with none, into the paint
+    // record open.
+    static void paintWith(TControl* c, QPainter* p, const QRect& bounds);
     static void mousePress(TControl* c, QMouseEvent* e);
     static void mouseRelease(TControl* c, QWidget* w, QMouseEvent* e);
     static void mouseDoubleClick(TControl* c, QMouseEvent* e);

@@ -298,7 +298,7 @@ bool RepaintNow(QWidget* W, const QRect& Rect, const TPaintSelf& PaintSelf)
         if (alone) {
             p.translate(at - Origin);
             p.setClipRect(r.translated(-at));
-            PaintSelf(p);
+            PaintSelf(&p, r.translated(-at));
         } else {
             // The region's top-left corner lands on the offset given.
             top->render(&p, r.topLeft() - Origin, region, QWidget::DrawWindowBackground | QWidget::DrawChildren);
@@ -313,12 +313,8 @@ bool RepaintNow(QWidget* W, const QRect& Rect, const TPaintSelf& PaintSelf)
     if (pixelsLeft && *pixelsLeft > 0) {
         --*pixelsLeft;
     } else if (pixelsLeft) {
-        static QImage nowhere(1, 1, QImage::Format_RGB32);
-        QPainter p(&nowhere);
-        p.translate(at);
-        p.setClipRect(r.translated(-at));
         TPaintRecord record(at);
-        PaintSelf(p);
+        PaintSelf(nullptr, r.translated(-at));
         if (!record.Spoilt() && pass->Way()->Draw(window, record.List())) {
             pass->Sent(top);
             ++FromPictures;

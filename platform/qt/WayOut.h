@@ -24,8 +24,10 @@ class QPainter;
 class QWidget;
 class QWindow;
 
-// A control's Paint on a painter set up in the control's widget coordinates.
-using TPaintSelf = std::function<void(QPainter&)>;
+// A control's Paint of Area of its widget, on a painter set up in the
+// widget's coordinates and clipped to Area or, with none, into the paint
+// record open.
+using TPaintSelf = std::function<void(QPainter* P, const QRect& Area)>;
 
 // A way to the display other than Qt's flush.
 class TWayOut {

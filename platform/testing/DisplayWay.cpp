@@ -24,15 +24,12 @@ bool PaintAndRecord(TControl* Control, TBitmap& Painted, TBitmap& Carried)
     painted.fill(Qt::gray);
     {
         QPainter p(&painted);
-        TControlPeer::paintWith(Control, p, all);
+        TControlPeer::paintWith(Control, &p, all);
     }
     TDrawList list;
     {
-        QImage nowhere(1, 1, QImage::Format_RGB32);
-        QPainter p(&nowhere);
-        p.setClipRect(all);
         TPaintRecord record(QPoint(0, 0));
-        TControlPeer::paintWith(Control, p, all);
+        TControlPeer::paintWith(Control, nullptr, all);
         if (record.Spoilt())
             return false;
         list = record.List();
