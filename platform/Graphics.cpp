@@ -448,9 +448,9 @@ int TCanvas::TextWidth(const std::string& Text)
 
 int TCanvas::TextHeight(const std::string& Text)
 {
-    (void)Text;
-    const QFontMetrics fm(ToQFont(FFont));
-    return fm.height();
+    // The font's line height, whatever the text; kept with the line, which
+    // is mostly measured across too.
+    return ShapeLine(ToQFont(FFont), ToQ(Text)).Height;
 }
 
 int TCanvas::DrawText(const std::string& Text, TRect& R, unsigned Format)

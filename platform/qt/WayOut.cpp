@@ -290,7 +290,6 @@ bool RepaintNow(QWidget* W, const QRect& Rect, const TPaintSelf& PaintSelf)
     const QRect r = inW.translated(at) & top->rect();
     if (r.isEmpty())
         return true;
-    const QRegion region(r);
     const bool alone = PaintSelf && PaintsAlone(W, inW);
     // Paints r into Image, whose top-left pixel is Origin of the window.
     const auto paint = [&](QImage& Image, const QPoint& Origin) {
@@ -301,7 +300,7 @@ bool RepaintNow(QWidget* W, const QRect& Rect, const TPaintSelf& PaintSelf)
             PaintSelf(&p, r.translated(-at));
         } else {
             // The region's top-left corner lands on the offset given.
-            top->render(&p, r.topLeft() - Origin, region, QWidget::DrawWindowBackground | QWidget::DrawChildren);
+            top->render(&p, r.topLeft() - Origin, QRegion(r), QWidget::DrawWindowBackground | QWidget::DrawChildren);
         }
     };
     // A control that paints on its own is drawn on the server from the
@@ -333,7 +332,7 @@ bool RepaintNow(QWidget* W, const QRect& Rect, const TPaintSelf& PaintSelf)
     QBackingStore* store = top->backingStore();
     if (!store || store->size() != top->size())
         return false;
-    store->beginPaint(region);
+    store->beginPaint(QRegion(r));
     QPaintDevice* device = store->paintDevice();
     auto* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
     if (!image || (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)) {
