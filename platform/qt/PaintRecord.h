@@ -80,7 +80,13 @@ private:
         TDrawOp Draw;
         std::vector<TextLine> Lines;   // a text op: lines over the fill just before it
     };
-    std::vector<Op>& OpsOf(TCanvasImpl* C) { return FOps[C]; }
+    std::vector<Op>& OpsOf(TCanvasImpl* C)
+    {
+        auto [at, added] = FOps.try_emplace(C);
+        if (added)
+            at->second.reserve(4);   // a control's paint is a handful of operations
+        return at->second;
+    }
     // C's operations with each run of text lines made a copy of a picture.
     std::vector<TDrawOp> Resolved(TCanvasImpl* C);
 
