@@ -1,5 +1,6 @@
 #include "ExtCtrls.h"
 
+#include <QAbstractEventDispatcher>
 #include <QObject>
 #include <QTimerEvent>
 
@@ -62,36 +63,61 @@ protected:
     {
         if (e->timerId() != FId)
             return;
-        killTimer(FId);
-        FId = 0;
-        const auto due = FSharing.Wake(Clock::now());
-        // Armed first, on a system timer of its own: the toolkit never
-        // delivers a timer's event again while its handler runs, and a tick
-        // that runs a loop of its own (an error box) must not stop the others.
+        // The system timer repeats: it comes again one interval on, and is
+        // kept when that is where the next wake falls. One of no interval
+        // would come at every pass; one held up past that time has moved on.
+        const auto now = Clock::now();
+        FArmedFor += FInterval;
+        if (FInterval == std::chrono::milliseconds(0) || FArmedFor <= now)
+            Disarm();
+        const auto due = FSharing.Wake(now);
         Arm();
+        // The toolkit never delivers a system timer's event again while its
+        // handler runs. A tick that runs a loop of its own (an error box)
+        // must not stop the others: that loop's first pass moves the wakes
+        // to a system timer of their own.
+        const int outer = FDelivering;
+        FDelivering = e->timerId();
         for (const auto key : due) {
             const auto it = FTimers.find(key);
             if (it != FTimers.end())   // a tick before may have stopped or freed it
                 it->second->deliver();
         }
+        FDelivering = outer;
     }
 
 private:
+    Wakes()
+    {
+        if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance())
+            connect(loop, &QAbstractEventDispatcher::awake, this, [this] {
+                if (FDelivering && FId == FDelivering) {
+                    FDelivering = 0;
+                    Disarm();
+                    Arm();
+                }
+            });
+    }
+
+    void Disarm()
+    {
+        if (FId)
+            killTimer(FId);
+        FId = 0;
+    }
+
     bool Arm()
     {
         if (FSharing.Empty()) {
-            if (FId)
-                killTimer(FId);
-            FId = 0;
+            Disarm();
             return true;
         }
         const auto at = FSharing.NextWake();
         if (FId && at == FArmedFor)
             return true;
-        if (FId)
-            killTimer(FId);
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(at - Clock::now());
-        FId = startTimer(std::max(wait, std::chrono::milliseconds(0)), Qt::PreciseTimer);
+        Disarm();
+        FInterval = std::max(std::chrono::ceil<std::chrono::milliseconds>(at - Clock::now()), std::chrono::milliseconds(0));
+        FId = startTimer(FInterval, Qt::PreciseTimer);
         FArmedFor = at;
         return FId != 0;
     }
@@ -99,7 +125,9 @@ private:
     TWakeSharing FSharing;
     std::unordered_map<TWakeSharing::Key, TTimerImpl*> FTimers;
     int FId = 0;
-    Clock::time_point FArmedFor;
+    std::chrono::milliseconds FInterval{0};   // the system timer's
+    Clock::time_point FArmedFor;              // the wake it comes for next
+    int FDelivering = 0;                      // the system timer whose wake's ticks are being delivered
 };
 
 }  // namespace

@@ -171,25 +171,30 @@ TEST(Timer, TicksInOneWakeMayStopOrFreeTheOthers)
 // on its own schedule again.
 TEST(Timer, AHandlerRunningALoopIsNotEnteredAgain)
 {
-    TTimer nested(nullptr), other(nullptr);
-    int depth = 0, deepest = 0, nestedTicks = 0, otherTicks = 0, otherInside = 0;
-    nested.OnTimer = [&](TObject*) {
-        deepest = std::max(deepest, ++depth);
-        if (++nestedTicks == 1) {
-            const int before = otherTicks;
-            Pump(300);
-            otherInside = otherTicks - before;
-        }
-        --depth;
-    };
-    other.OnTimer = [&](TObject*) { ++otherTicks; };
-    nested.SetInterval(1);
-    other.SetInterval(60);
-    Pump(700);
-    EXPECT_EQ(deepest, 1);
-    EXPECT_GE(otherInside, 2);
-    EXPECT_GE(nestedTicks, 3);
-    EXPECT_LE(nestedTicks, 700 / MinTimerPeriodMs - 300 / MinTimerPeriodMs + 2) << "the ticks it missed are not made up";
+    // Beside a timer of another pace, and beside one of the same pace, whose
+    // ticks come in the same wakes.
+    for (const int otherInterval : {60, 1}) {
+        SCOPED_TRACE(otherInterval);
+        TTimer nested(nullptr), other(nullptr);
+        int depth = 0, deepest = 0, nestedTicks = 0, otherTicks = 0, otherInside = 0;
+        nested.OnTimer = [&](TObject*) {
+            deepest = std::max(deepest, ++depth);
+            if (++nestedTicks == 1) {
+                const int before = otherTicks;
+                Pump(300);
+                otherInside = otherTicks - before;
+            }
+            --depth;
+        };
+        other.OnTimer = [&](TObject*) { ++otherTicks; };
+        nested.SetInterval(1);
+        other.SetInterval(static_cast<std::uint16_t>(otherInterval));
+        Pump(700);
+        EXPECT_EQ(deepest, 1);
+        EXPECT_GE(otherInside, 2);
+        EXPECT_GE(nestedTicks, 3);
+        EXPECT_LE(nestedTicks, 700 / MinTimerPeriodMs - 300 / MinTimerPeriodMs + 2) << "the ticks it missed are not made up";
+    }
 }
 
 TEST(ErrorGuard, AnErrorInAHandlerIsShownAndTheLoopGoesOn)
