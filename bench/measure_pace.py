@@ -2,6 +2,7 @@
 """The pace of the running program, counted from outside it, under Xvfb.
 
     bench/measure_pace.py --qzw build/app/QZW [--qzw other/QZW ...] [--seconds 20] [--size 640x480]
+                          [--floor build/bench/toolkit_floor]
 
 Sprite: for each banner setting, `QZW /S` runs on an Xvfb of its own with
 that setting in its NOXIDLE.INI, and the X server's damage reports on the
@@ -13,7 +14,9 @@ rows). Steps per second for each setting, and the spread between them.
 Idle dialog: `QZW` with no argument, untouched, on an Xvfb of its own:
 wakes a second (the voluntary context switches of all its threads: each is
 one sleep in the event loop's poll, or a wait of a thread of the toolkit's)
-and CPU of the program and of the X server in % of one core.
+and CPU of the program and of the X server in % of one core. --floor adds a
+bare toolkit program, idle and woken as the dialog is, measured the same way:
+what the toolkit itself spends on those wakes, on the machine at hand.
 
 Every build given runs at the same time as the others, over the same seconds."""
 
@@ -207,6 +210,7 @@ def main():
     ap.add_argument("--size", default="640x480")
     ap.add_argument("--skip-sprite", action="store_true")
     ap.add_argument("--skip-dialog", action="store_true")
+    ap.add_argument("--floor", help="a program measured beside the idle dialog, as build/bench/toolkit_floor")
     a = ap.parse_args()
     size = tuple(int(v) for v in a.size.split("x"))
     if not a.skip_sprite:
@@ -218,7 +222,8 @@ def main():
     if not a.skip_dialog:
         print(f"Idle settings dialog at {a.size}, {a.seconds:g} s")
         print(f"{'build':<40} {'wakes/s':>8} {'program':>8} {'X server':>9}")
-        for qzw, r in zip(a.qzw, idle_dialog(a.qzw, size, a.seconds)):
+        subjects = a.qzw + ([a.floor] if a.floor else [])
+        for qzw, r in zip(subjects, idle_dialog(subjects, size, a.seconds)):
             print(f"{qzw:<40} {r['wakes']:8.1f} {r['program']:7.3f}% {r['xserver']:8.3f}%", flush=True)
 
 
