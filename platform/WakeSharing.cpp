@@ -1,6 +1,7 @@
 #include "WakeSharing.h"
 
 #include <algorithm>
+#include <tuple>
 
 TWakeSharing::Key TWakeSharing::Add(Clock::duration Period, Clock::time_point Now)
 {
@@ -31,25 +32,21 @@ TWakeSharing::Clock::time_point TWakeSharing::NextWake() const
 
 std::vector<TWakeSharing::Key> TWakeSharing::Wake(Clock::time_point Now)
 {
-    // Earliest due first; of ticks due together, the timer started first.
-    struct Due {
-        Clock::time_point due;
-        Key key;
-        bool operator<(const Due& o) const { return due != o.due ? due < o.due : key < o.key; }
-    };
-    std::vector<Key> keys;
-    keys.reserve(FSchedules.size());
-    for (const Schedule& s : FSchedules)
-        if (s.Earliest() <= Now)
-            keys.push_back(s.key);
-    const auto dueOf = [this](Key K) {
-        return Due{std::find_if(FSchedules.begin(), FSchedules.end(), [K](const Schedule& s) { return s.key == K; })->due, K};
-    };
-    std::sort(keys.begin(), keys.end(), [&](Key a, Key b) { return dueOf(a) < dueOf(b); });
+    std::vector<Schedule*> due;
+    due.reserve(FSchedules.size());
     for (Schedule& s : FSchedules)
         if (s.Earliest() <= Now)
-            do
-                s.due += s.period;
-            while (s.Latest() < Now);
+            due.push_back(&s);
+    // Earliest due first; of ticks due together, the timer started first.
+    std::sort(due.begin(), due.end(),
+              [](const Schedule* a, const Schedule* b) { return std::tie(a->due, a->key) < std::tie(b->due, b->key); });
+    std::vector<Key> keys;
+    keys.reserve(due.size());
+    for (Schedule* s : due) {
+        keys.push_back(s->key);
+        do
+            s->due += s->period;
+        while (s->Latest() < Now);
+    }
     return keys;
 }
