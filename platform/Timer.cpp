@@ -64,11 +64,12 @@ protected:
         if (e->timerId() != FId)
             return;
         // The system timer repeats: it comes again one interval on, and is
-        // kept when that is where the next wake falls. One of no interval
-        // would come at every pass; one held up past that time has moved on.
+        // kept when that is where the next wake falls. One whose next time
+        // has already passed (held up, or of no interval, which would come
+        // at every pass) is not.
         const auto now = Clock::now();
         FArmedFor += FInterval;
-        if (FInterval == std::chrono::milliseconds(0) || FArmedFor <= now)
+        if (FArmedFor <= now)
             Disarm();
         const auto due = FSharing.Wake(now);
         Arm();

@@ -28,10 +28,8 @@ int main(int argc, char** argv)
     layout->addWidget(new QPushButton("OK"));
     window.resize(353, 324);
     window.show();
-    QTimer tick;
+    QTimer tick;   // wakes the loop, and nothing listens
     tick.setTimerType(Qt::PreciseTimer);
-    long ticks = 0;
-    QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
     tick.start(55);
     return app.exec();
 }

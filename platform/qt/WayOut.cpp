@@ -290,14 +290,15 @@ bool RepaintNow(QWidget* W, const QRect& Rect, const TPaintSelf& PaintSelf)
     const QRect r = inW.translated(at) & top->rect();
     if (r.isEmpty())
         return true;
+    const QRect area = r.translated(-at);   // r in W's coordinates
     const bool alone = PaintSelf && PaintsAlone(W, inW);
     // Paints r into Image, whose top-left pixel is Origin of the window.
     const auto paint = [&](QImage& Image, const QPoint& Origin) {
         QPainter p(&Image);
         if (alone) {
             p.translate(at - Origin);
-            p.setClipRect(r.translated(-at));
-            PaintSelf(&p, r.translated(-at));
+            p.setClipRect(area);
+            PaintSelf(&p, area);
         } else {
             // The region's top-left corner lands on the offset given.
             top->render(&p, r.topLeft() - Origin, QRegion(r), QWidget::DrawWindowBackground | QWidget::DrawChildren);
@@ -313,7 +314,7 @@ bool RepaintNow(QWidget* W, const QRect& Rect, const TPaintSelf& PaintSelf)
         --*pixelsLeft;
     } else if (pixelsLeft) {
         TPaintRecord record(at);
-        PaintSelf(nullptr, r.translated(-at));
+        PaintSelf(nullptr, area);
         if (!record.Spoilt() && pass->Way()->Draw(window, record.List())) {
             pass->Sent(top);
             ++FromPictures;
