@@ -125,9 +125,12 @@ void ShowSaver(THostWindow* Host, bool Fps)
         Host->Embed(ScrnFrm);
     // The host ends the saver; no input of the user's does.
     ScrnFrm->SetWatchInput(false);
-    if (Fps)
-        new TFrameMeter(ScrnFrm);
+    TFrameMeter* meter = Fps ? new TFrameMeter(ScrnFrm) : nullptr;
     ScrnFrm->Show();
+    // Bottom left, as the hosts' savers show theirs, above the start line
+    // that showing the screen placed.
+    if (meter)
+        meter->SetBottom(ScrnFrm->Label1->Top() - 2);
 }
 
 // A new saver screen, made afresh as if the program had started now.

@@ -18,7 +18,7 @@
 
 #include "AMBncBmp.h"
 #include "Forms.h"
-#include "Painting.h"
+#include "TestDisplay.h"
 
 namespace {
 

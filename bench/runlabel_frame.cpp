@@ -10,7 +10,7 @@
 
 #include "CRLabel.h"
 #include "Forms.h"
-#include "Painting.h"
+#include "TestDisplay.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "ControlPeer.h"
 #include "QtBridge.h"
 #include "TextUtil.h"
-#include "WayOut.h"
+#include "Frames.h"
 
 QWidget* WidgetOf(const TControl* c) { return c && c->Peer() ? c->Peer()->widget() : nullptr; }
 
@@ -41,12 +41,7 @@ void TControlPeer::paint(TControl* c, QWidget* w, QPaintEvent* e)
 {
     QPainter p(w);
     p.setClipRegion(e->region());
-    paintWith(c, &p, w->rect());
-}
-
-void TControlPeer::paintWith(TControl* c, QPainter* p, const QRect& bounds)
-{
-    CanvasBinding bind(&c->FCanvas, p, bounds);
+    CanvasBinding bind(&c->FCanvas, &p, w->rect());
     try {
         c->Paint();
     } catch (...) {
@@ -312,15 +307,6 @@ void TControl::SetControlStyle(unsigned Value)
     FPeer->widget()->setAttribute(Qt::WA_OpaquePaintEvent, (Value & csOpaque) != 0);
 }
 
-namespace {
-// The control's Paint, for a repaint that does not come through the
-// widget's paint event.
-TPaintSelf PaintOf(TControl* C)
-{
-    return [C](QPainter* p, const QRect& area) { TControlPeer::paintWith(C, p, area); };
-}
-}  // namespace
-
 void TControl::Invalidate() { InvalidateRect(ClientRect()); }
 
 void TControl::InvalidateRect(const TRect& R)
@@ -329,11 +315,7 @@ void TControl::InvalidateRect(const TRect& R)
     const QRect r = QRect(R.Left, R.Top, R.Width(), R.Height()) & w->rect();
     if (r.isEmpty() || !w->isVisible())
         return;
-    // A control painted through its Paint goes the display's one way out;
-    // the toolkit's own widgets repaint themselves.
-    if (dynamic_cast<PaintedWidget*>(w) && RepaintLater(w, r == w->rect() ? QRect() : r, PaintOf(this)))
-        return;
-    w->update(r);
+    AddDamage(w, r);
 }
 
 void TControl::Update()
@@ -353,9 +335,7 @@ void TControl::RepaintRect(const TRect& R)
         return;
     const bool outer = !FRepainting;
     FRepainting = true;
-    const QRect r(R.Left, R.Top, R.Width(), R.Height());
-    if (!RepaintNow(w, r, PaintOf(this)))
-        w->repaint(r);
+    PaintNow(w, QRect(R.Left, R.Top, R.Width(), R.Height()));
     if (outer) {
         FRepainting = false;
         if (FPaintError) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Graphics.h"
+#include "Guarded.h"
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
@@ -225,6 +226,3 @@ private:
     bool FTabStop = false;
 };
 
-// Runs a handler for the platform: an error that escapes it goes to the
-// application's error box and the loop goes on. Returns false after an error.
-bool CallGuarded(const std::function<void()>& Handler);

@@ -6,7 +6,6 @@
 #include <QWidget>
 
 #include "QtBridge.h"
-#include "WayOut.h"
 
 class TDesktopImage {
 public:
@@ -28,22 +27,3 @@ TDesktopCanvas::TDesktopCanvas() : FImage(std::make_unique<TDesktopImage>())
 }
 
 TDesktopCanvas::~TDesktopCanvas() { Impl()->image = nullptr; }
-
-bool GrabShownPixels(const TControl* Control, TBitmap& Target)
-{
-    QWidget* w = WidgetOf(Control);
-    if (!w || !w->isVisible() || w->width() <= 0 || w->height() <= 0)
-        return false;
-    QWidget* top = w->window();
-    QScreen* screen = top->screen();
-    if (!screen)
-        return false;
-    const QPoint at = w->mapTo(top, QPoint(0, 0));
-    // Read back over the connection the pixels went on, so after them.
-    SendPainted();
-    const QImage shown = screen->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height()).toImage();
-    if (shown.isNull())
-        return false;
-    ImageOf(Target) = shown.convertToFormat(QImage::Format_RGB32);
-    return true;
-}

@@ -1,10 +1,8 @@
 #pragma once
-// The desktop's pixels: a picture of the whole screen, and what the window
-// system shows of a control.
+// The desktop's pixels: a picture of the whole screen.
 
 #include <memory>
 
-#include "Controls.h"
 #include "Graphics.h"
 
 class TDesktopImage;
@@ -21,8 +19,3 @@ public:
 private:
     std::unique_ptr<TDesktopImage> FImage;
 };
-
-// The pixels the window system shows of Control, into Target sized to the
-// control, once everything painted so far has been sent to it. Nothing is
-// painted for it. False when the window system cannot give them.
-bool GrabShownPixels(const TControl* Control, TBitmap& Target);

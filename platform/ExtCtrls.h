@@ -32,10 +32,10 @@ public:
     // Ticks call it while the timer is enabled with a non-zero interval.
     TNotifyEvent OnTimer;
 
-    // Delivers one tick now, as the system timer would.
-    void Tick();
-
 private:
+    friend class TTimerImpl;
+    friend void TickNow(TTimer* Timer);   // tests deliver ticks by hand
+    void Tick();
     void UpdateTimer();
     std::uint16_t FInterval = 1000;
     bool FEnabled = true;

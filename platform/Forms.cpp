@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QPointer>
-#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include <unistd.h>
 
 #include "ControlPeer.h"
+#include "ExtCtrls.h"
 #include "Cursor.h"
 #include "KeyMap.h"
 #include "PointerGrab.h"
@@ -28,29 +28,6 @@
 TApplication* Application = nullptr;
 static TScreen TheScreen;
 TScreen* Screen = &TheScreen;
-
-// ---------------------------------------------------------------- error guard
-
-bool CallGuarded(const std::function<void()>& Handler)
-{
-    try {
-        Handler();
-        return true;
-    } catch (...) {
-        if (Application) {
-            Application->HandleException(std::current_exception());
-        } else {
-            try {
-                throw;
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "%s\n", e.what());
-            } catch (...) {
-                std::fprintf(stderr, "Unknown error\n");
-            }
-        }
-        return false;
-    }
-}
 
 // A form whose window was put inside another window (a host's) rather than
 // on the screen.
@@ -61,7 +38,7 @@ static bool Embedded(const QWidget* w)
 
 // ---------------------------------------------------------------- form peer
 
-class FormWidget : public TServerPaintedWidget {
+class FormWidget : public QWidget {
 public:
     // Set while the control is still being built, so held as its base.
     TControl* control = nullptr;
@@ -76,7 +53,8 @@ public:
     bool grabbed = false;
     bool keyboardHeld = false;
     bool pointerHeld = false;
-    QTimer grabRetry;
+    TTimer* grabRetry = nullptr;         // owned by the form, made when first needed
+    TTimer* fullScreenCheck = nullptr;   // likewise
 
     void takeGrabs()
     {
@@ -93,13 +71,15 @@ public:
             pointerHeld = !x11 || GrabPointerFor(static_cast<std::uint32_t>(window->winId()));
         const bool retry = !(keyboardHeld && pointerHeld) && x11;
         if (!retry) {
-            grabRetry.stop();
-        } else if (!grabRetry.isActive()) {
-            if (grabRetry.interval() != 50) {
-                grabRetry.setInterval(50);
-                QObject::connect(&grabRetry, &QTimer::timeout, this, [this] { takeGrabs(); });
+            if (grabRetry)
+                grabRetry->SetEnabled(false);
+        } else if (!grabRetry || !grabRetry->Enabled()) {
+            if (!grabRetry) {
+                grabRetry = new TTimer(form());
+                grabRetry->SetInterval(50);
+                grabRetry->OnTimer = [this](TObject*) { takeGrabs(); };
             }
-            grabRetry.start();
+            grabRetry->SetEnabled(true);
         }
     }
 
@@ -121,22 +101,31 @@ public:
     // a saver it will not show full screen fails, once, rather than wait.
     void checkFullScreenSoon()
     {
-        const int showing = ++showings;
-        QTimer::singleShot(5000, this, [this, showing] {
-            if (showing != showings || !control || !control->Visible() || !Application)
-                return;
-            QWindow* window = windowHandle();
-            if (window && window->isExposed() && (window->windowStates() & Qt::WindowFullScreen))
-                return;
-            Application->Fail("the compositor did not show the saver full screen");
-            CallGuarded([this] { form()->Close(); });
-        });
+        if (!fullScreenCheck) {
+            fullScreenCheck = new TTimer(form());
+            fullScreenCheck->SetInterval(5000);
+            fullScreenCheck->OnTimer = [this](TObject*) {
+                fullScreenCheck->SetEnabled(false);
+                if (!control->Visible() || !Application)
+                    return;
+                QWindow* window = windowHandle();
+                if (window && window->isExposed() && (window->windowStates() & Qt::WindowFullScreen))
+                    return;
+                Application->Fail("the compositor did not show the saver full screen");
+                form()->Close();
+            };
+        }
+        // Counted from this showing.
+        fullScreenCheck->SetEnabled(false);
+        fullScreenCheck->SetEnabled(true);
     }
-    int showings = 0;
 
     void releaseGrab()
     {
-        grabRetry.stop();
+        if (grabRetry)
+            grabRetry->SetEnabled(false);
+        if (fullScreenCheck)
+            fullScreenCheck->SetEnabled(false);
         if (QWindow* window = windowHandle()) {
             if (keyboardHeld)
                 window->setKeyboardGrabEnabled(false);
@@ -147,11 +136,6 @@ public:
     }
 
 protected:
-    void showEvent(QShowEvent* e) override
-    {
-        PaintWithoutStore(this);
-        TServerPaintedWidget::showEvent(e);
-    }
     void paintEvent(QPaintEvent* e) override
     {
         if (grabWhenShown && !grabbed)
@@ -438,12 +422,6 @@ void TForm::TextChanged()
     WidgetOf(this)->setWindowTitle(ToQ(Caption()));
 }
 
-void TForm::ColorChanged()
-{
-    TWinControl::ColorChanged();
-    WidgetOf(this)->update();
-}
-
 static void ScaleControl(TControl* c, int M, int D)
 {
     const int x = MulDiv(c->Left(), M, D);
@@ -630,6 +608,7 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), FImpl(
     // Forms close through the application, never by the toolkit on its own.
     FImpl->app->setQuitOnLastWindowClosed(false);
     EnsureFontSubstitutions();
+    SetGuardedErrorHandler([this](std::exception_ptr Error) { HandleException(Error); });
     Application = this;
 }
 
@@ -643,6 +622,7 @@ TApplication::~TApplication()
     ReleaseKeptGraphics();
     FImpl->app->removeEventFilter(FImpl.get());
     qInstallMessageHandler(ToolkitHandler);
+    SetGuardedErrorHandler(nullptr);
     Application = nullptr;
 }
 

@@ -85,7 +85,6 @@ protected:
     virtual void DoShow();
     virtual void DoHide();
     void TextChanged() override;
-    void ColorChanged() override;
     void BoundsChanged() override;
 
 private:

@@ -1,21 +1,20 @@
 #include "FrameMeter.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFontMetrics>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 
+#include "ExtCtrls.h"
 #include "Forms.h"
+#include "Frames.h"
 #include "QtBridge.h"
-#include "WayOut.h"
 
 namespace {
 double ProcessSeconds()
@@ -25,9 +24,11 @@ double ProcessSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-class MeterWidget : public TServerPaintedWidget {
+// Yellow figures on a black box, in the form's bottom-left corner, where
+// the hosts' own savers put theirs: clear of the banner at the top.
+class MeterWidget : public QWidget {
 public:
-    explicit MeterWidget(QWidget* parent) : TServerPaintedWidget(parent)
+    explicit MeterWidget(QWidget* parent) : QWidget(parent)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -35,20 +36,22 @@ public:
         f.setPixelSize(12);
         f.setBold(true);
         setFont(f);
+        parent->installEventFilter(this);
     }
-    QString text;
 
     void setText(const QString& t)
     {
         text = t;
-        // As wide as the widest usual figures, so that the box keeps its size
-        // and nothing beneath it is repainted when they change.
-        const QFontMetrics m(font());
-        const int width = std::max(m.horizontalAdvance(QStringLiteral("FPS: 000.0  Load: 100.0%")), m.horizontalAdvance(text));
-        if (width + 8 != this->width())
-            setGeometry(4, 4, width + 8, m.height() + 4);
+        place();
         raise();
-        update();
+        AddDamage(this, rect(), false);
+    }
+    void setBottom(int y)
+    {
+        if (y == bottom)
+            return;
+        bottom = y;
+        place();
     }
 
 protected:
@@ -59,71 +62,67 @@ protected:
         p.setPen(QColor(255, 255, 0));
         p.drawText(rect().adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignVCenter, text);
     }
-};
-}  // namespace
-
-class TFrameMeterImpl : public QObject {
-public:
-    QPointer<QWidget> form;
-    MeterWidget* meter = nullptr;   // a child of the form's widget
-    QTimer timer;
-    QElapsedTimer wall;
-    double cpu = 0;
-    int frames = 0;
-    long sent = 0;   // FramesSent when last renewed
-    bool inFrame = false;
-    std::string caption;
 
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (e->type() != QEvent::Paint || inFrame || !watched->isWidgetType() || watched == meter)
-            return false;
-        auto* w = static_cast<QWidget*>(watched);
-        if (w->window() != form)
-            return false;
-        // The meter's own renewal repaints what lies beneath it: not a frame.
-        const QRect painted = static_cast<QPaintEvent*>(e)->rect().translated(w->mapTo(form, QPoint()));
-        if (meter->isVisible() && meter->geometry().contains(painted))
-            return false;
-        // Every paint of one pass of the loop belongs to the same frame. A
-        // paint on the X11 way is counted when it is sent.
-        if (WayOutIsDirect())
-            return false;
-        inFrame = true;
-        ++frames;
-        QMetaObject::invokeMethod(this, [this] { inFrame = false; }, Qt::QueuedConnection);
+        if (watched == parent() && e->type() == QEvent::Resize)
+            place();
         return false;
     }
-    // Frames since the last renewal, on whichever way they went.
-    int Count() const { return frames + static_cast<int>(FramesSent(form) - sent); }
+
+private:
+    // As wide as the widest usual figures, so that the box keeps its size
+    // and nothing beneath it is repainted when they change.
+    void place()
+    {
+        const QFontMetrics m(font());
+        const int w = std::max(m.horizontalAdvance(QStringLiteral("FPS: 000.0  Load: 100.0%")), m.horizontalAdvance(text)) + 8;
+        const int h = m.height() + 4;
+        setGeometry(4, std::max(0, (bottom >= 0 ? bottom : parentWidget()->height() - 4) - h), w, h);
+    }
+
+    QString text;
+    int bottom = -1;   // -1: near the form's own bottom
+};
+}  // namespace
+
+class TFrameMeterImpl {
+public:
+    QPointer<QWidget> form;
+    MeterWidget* meter = nullptr;   // a child of the form's widget
+    QElapsedTimer wall;
+    double cpu = 0;
+    long shown = 0;   // the form's frames when last renewed
+    std::string caption;
+
+    int Count() const { return static_cast<int>(FramesOf(form) - shown); }
 };
 
-TFrameMeter::TFrameMeter(TForm* AForm) : TComponent(AForm), FImpl(std::make_unique<TFrameMeterImpl>())
+TFrameMeter::TFrameMeter(TForm* AForm)
+    : TComponent(AForm), FImpl(std::make_unique<TFrameMeterImpl>()), FTimer(new TTimer(this))
 {
     QWidget* f = WidgetOf(AForm);
     FImpl->form = f;
     FImpl->meter = new MeterWidget(f);
-    qApp->installEventFilter(FImpl.get());
     FImpl->wall.start();
     FImpl->cpu = ProcessSeconds();
-    FImpl->sent = FramesSent(f);
+    FImpl->shown = FramesOf(f);
     FImpl->caption = "FPS: -";
     FImpl->meter->setText(ToQ(FImpl->caption));
     FImpl->meter->show();
-    FImpl->timer.setInterval(1000);
-    QObject::connect(&FImpl->timer, &QTimer::timeout, [this] { CallGuarded([this] { Renew(); }); });
-    FImpl->timer.start();
+    FTimer->SetInterval(1000);
+    FTimer->OnTimer = [this](TObject*) { Renew(); };
 }
 
 TFrameMeter::~TFrameMeter()
 {
-    qApp->removeEventFilter(FImpl.get());
     if (FImpl->form)
         delete FImpl->meter;
 }
 
 int TFrameMeter::Frames() const { return FImpl->Count(); }
 const std::string& TFrameMeter::Caption() const { return FImpl->caption; }
+void TFrameMeter::SetBottom(int Y) { FImpl->meter->setBottom(Y); }
 
 void TFrameMeter::Renew()
 {
@@ -134,8 +133,7 @@ void TFrameMeter::Renew()
     const double fps = FImpl->Count() / seconds;
     const double load = 100.0 * (cpu - FImpl->cpu) / seconds;
     FImpl->cpu = cpu;
-    FImpl->frames = 0;
-    FImpl->sent = FramesSent(FImpl->form);
+    FImpl->shown = FramesOf(FImpl->form);
     char text[64];
     std::snprintf(text, sizeof text, "FPS: %.1f  Load: %.1f%%", fps, load);
     FImpl->caption = text;

@@ -1,6 +1,7 @@
 #pragma once
-// Frames per second and processor load, shown in a form's top-left corner
-// and renewed once a second, as screen-saver hosts' "-fps" asks.
+// Frames per second and processor load, shown in a form's bottom-left
+// corner over what it shows and renewed once a second, as screen-saver
+// hosts' "-fps" asks.
 
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 #include "Classes.h"
 
 class TForm;
+class TTimer;
 class TFrameMeterImpl;
 
 class TFrameMeter : public TComponent {
@@ -17,17 +19,21 @@ public:
     ~TFrameMeter() override;
     std::string ClassName() const override { return "TFrameMeter"; }
 
-    // Frames shown since the last renewal. A frame is one pass of the loop
-    // that sent pixels of the form to the screen (on X11's own way), or that
-    // painted any part of it for Qt's flush; the meter's own renewal and what
-    // it repaints beneath itself do not count.
+    // Frames handed to the display since the last renewal: one for each
+    // pass of the loop that sent the form's damage, through whichever
+    // presenter or preview. The meter's own renewal does not count.
     int Frames() const;
     // What the corner shows now.
     const std::string& Caption() const;
+    // Where the meter's lower edge lies, in the form's pixels, so that it
+    // keeps clear of what the form shows beneath; by default 4 pixels above
+    // the form's bottom.
+    void SetBottom(int Y);
     // Renews the figures from the time passed since the last renewal (the
     // meter's one-second timer calls it).
     void Renew();
 
 private:
     std::unique_ptr<TFrameMeterImpl> FImpl;
+    TTimer* FTimer;   // owned
 };

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "KeptValues.h"
-#include "PaintRecord.h"
 #include "QtBridge.h"
 #include "ShapedText.h"
 #include "TextLayout.h"
@@ -231,12 +230,6 @@ void TFont::SetColor(TColor Value)
 
 CanvasPainter::CanvasPainter(TCanvasImpl* c)
 {
-    // An operation that a record cannot hold: the paint is carried out in
-    // pixels instead.
-    if (TPaintRecord* record = TPaintRecord::Current()) {
-        record->Spoil();
-        return;
-    }
     if (c->painter) {
         p = c->painter;
         p->save();
@@ -257,8 +250,6 @@ CanvasPainter::~CanvasPainter()
 CanvasBinding::CanvasBinding(TCanvas* canvas, QPainter* painter, const QRect& bounds)
     : c(canvas->Impl()), oldPainter(c->painter), oldImage(c->image), oldBounds(c->bounds)
 {
-    if (TPaintRecord* record = TPaintRecord::Current())
-        record->Bound(c);
     c->painter = painter;
     c->image = nullptr;
     c->bounds = bounds;
@@ -298,10 +289,6 @@ void TCanvas::FillRect(const TRect& R)
 {
     if (FBrush.Style() == bsClear || R.IsEmpty())
         return;
-    if (TPaintRecord* record = TPaintRecord::Current()) {
-        record->Fill(FImpl.get(), ToQRect(ClipRect()), ToQRect(R), ToQColor(FBrush.Color()).rgb());
-        return;
-    }
     CanvasPainter p(FImpl.get());
     if (!p.ok())
         return;
@@ -385,10 +372,6 @@ void TCanvas::Polygon(const std::vector<TPoint>& Points)
 
 void TCanvas::SetPixel(int X, int Y, TColor Color)
 {
-    if (TPaintRecord* record = TPaintRecord::Current()) {
-        record->Spoil();
-        return;
-    }
     if (FImpl->image && !FImpl->image->isNull()) {
         if (FImpl->image->rect().contains(X, Y) && (!FImpl->clip || FImpl->clip->contains(X, Y)))
             FImpl->image->setPixel(X, Y, ToQColor(Color).rgb());
@@ -401,9 +384,6 @@ void TCanvas::SetPixel(int X, int Y, TColor Color)
 
 TColor TCanvas::Pixel(int X, int Y) const
 {
-    // Pictures painted inside a record hold nothing of it.
-    if (TPaintRecord* record = TPaintRecord::Current())
-        record->Spoil();
     const QImage* img = FImpl->image;
     if (!img || img->isNull() || !img->rect().contains(X, Y))
         return clBlack;
@@ -414,11 +394,6 @@ void TCanvas::TextOut(int X, int Y, const std::string& Text)
 {
     if (Text.empty())
         return;
-    if (TPaintRecord* record = TPaintRecord::Current()) {
-        record->Text(FImpl.get(), ToQRect(ClipRect()), X, Y, Text, FFont, FBrush.Style() == bsSolid,
-                     ToQColor(FBrush.Color()).rgb());
-        return;
-    }
     CanvasPainter p(FImpl.get());
     if (!p.ok())
         return;
@@ -481,14 +456,6 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Source, const TRect& SourceRe
 {
     if (!Source || !Source->FImpl->image || Source->FImpl->image->isNull() || Dest.IsEmpty())
         return;
-    if (TPaintRecord* record = TPaintRecord::Current()) {
-        if (Dest.Width() != SourceRect.Width() || Dest.Height() != SourceRect.Height())
-            record->Spoil();
-        else
-            record->Copy(FImpl.get(), ToQRect(ClipRect()), ToQRect(Dest), Source->FImpl.get(), *Source->FImpl->image,
-                         QPoint(SourceRect.Left, SourceRect.Top));
-        return;
-    }
     CanvasPainter p(FImpl.get());
     if (!p.ok())
         return;
@@ -503,15 +470,6 @@ void TCanvas::Draw(int X, int Y, const TBitmap* Bitmap)
 {
     if (!Bitmap || Bitmap->Empty())
         return;
-    if (TPaintRecord* record = TPaintRecord::Current()) {
-        const QImage& image = ImageOf(*Bitmap);
-        if (image.hasAlphaChannel())
-            record->Spoil();   // drawn over what lies beneath
-        else
-            record->Copy(FImpl.get(), ToQRect(ClipRect()), QRect(QPoint(X, Y), image.size()),
-                         const_cast<TBitmap*>(Bitmap)->Canvas()->Impl(), image, QPoint(0, 0));
-        return;
-    }
     CanvasPainter p(FImpl.get());
     if (p.ok())
         p->drawImage(QPoint(X, Y), ImageOf(*Bitmap));

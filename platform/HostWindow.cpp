@@ -14,7 +14,7 @@
 #include "Forms.h"
 #include "HostWatch.h"
 #include "QtBridge.h"
-#include "WayOut.h"
+#include "Frames.h"
 
 namespace {
 // The program's own host window: the window manager's close is the user's
@@ -46,43 +46,29 @@ protected:
 };
 
 // A host's window smaller than the form's layout shows the form scaled down
-// to fit, centred on black. The form itself draws nowhere: its window lies
-// in a window that is never mapped. What its controls repaint is painted
-// here instead, through the scale, over the part of this window that shows
-// it; anything the toolkit itself would repaint in the form (a control
-// moved, shown or hidden) repaints all of it.
-class ScaledView : public QRasterWindow {
+// to fit, centred on black. The form itself is shown nowhere: its window
+// lies in a window that is never mapped, and its frames come here, where
+// the damaged part of its store is scaled into this window's own store and
+// goes out as this window's frame.
+class ScaledView : public QWidget {
 public:
-    explicit ScaledView(QWidget* Source) : source(Source), key(Source)
+    explicit ScaledView(QWidget* Source) : source(Source)
     {
-        SendRepaintsTo(Source, [this](const QRect& r) { update(InView(r)); });
-        QObject::connect(Source, &QObject::destroyed, this, [this] { StopSendingRepaints(key); });
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
+        ShowThrough(Source, [this](const QImage&, const QRegion& r) {
+            for (const QRect& part : r)
+                AddDamage(this, InView(part));
+        });
+        // What the toolkit itself repaints in the form (a control moved,
+        // shown or hidden) it would show nowhere: the form's frame takes it.
         Source->installEventFilter(this);
     }
-    ~ScaledView() override { StopSendingRepaints(key); }
-
-    // Area of this window: black, with the form over it through the scale.
-    void PaintArea(QPainter& p, const QRect& Area) const
+    ~ScaledView() override
     {
-        p.fillRect(Area, Qt::black);
-        const QRect target = Target();
-        const QRect part = Area & target;
-        if (part.isEmpty())
-            return;
-        const auto [sx, sy] = ScaleTo(target);
-        // The form's pixels under the part and two more around it, so that
-        // the smoothing at the part's edges takes in the same neighbours as
-        // a paint of the whole form.
-        const QRectF under((part.left() - target.left()) / sx, (part.top() - target.top()) / sy, part.width() / sx,
-                           part.height() / sy);
-        const QRect from = under.toAlignedRect().adjusted(-2, -2, 2, 2) & source->rect();
-        p.save();
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.setClipRect(part);
-        p.translate(target.topLeft());
-        p.scale(sx, sy);
-        source->render(&p, from.topLeft(), QRegion(from), QWidget::DrawChildren);
-        p.restore();
+        if (source)
+            ShowThrough(source, {});
     }
 
 protected:
@@ -96,11 +82,37 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
         if (o == source && e->type() == QEvent::UpdateRequest)
-            update();
+            AddDamage(source, source->rect());
         return false;
     }
 
 private:
+    // Area of this window: black, with the form's store over it through the scale.
+    void PaintArea(QPainter& p, const QRect& Area) const
+    {
+        p.fillRect(Area, Qt::black);
+        const QRect target = Target();
+        const QRect part = Area & target;
+        if (part.isEmpty())
+            return;
+        const auto [sx, sy] = ScaleTo(target);
+        // The form's pixels under the part and two more around it, so that
+        // the smoothing at the part's edges takes in the same neighbours as
+        // a scale of the whole form.
+        const QRectF under((part.left() - target.left()) / sx, (part.top() - target.top()) / sy, part.width() / sx,
+                           part.height() / sy);
+        const QRect from = under.toAlignedRect().adjusted(-2, -2, 2, 2) & source->rect();
+        ReadStore(source, [&](const QImage& store) {
+            p.save();
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.setClipRect(part);
+            p.translate(target.topLeft());
+            p.scale(sx, sy);
+            p.drawImage(from.topLeft(), store, from);
+            p.restore();
+        });
+    }
+
     // Where the form lands in this window; empty while it has no size.
     QRect Target() const
     {
@@ -129,7 +141,6 @@ private:
     }
 
     QPointer<QWidget> source;
-    const QWidget* key;   // the form's widget, to stop sending its repaints even once it is gone
 };
 }  // namespace
 
@@ -170,7 +181,7 @@ public:
         width = w;
         height = h;
         if (view)
-            view->resize(w, h);
+            view->setGeometry(0, 0, w, h);
         if (owner->OnResize)
             CallGuarded([this] { owner->OnResize(owner); });
     }
@@ -250,8 +261,8 @@ void THostWindow::EmbedScaled(TForm* Form)
     FImpl->stage->create();
     InnerWindow(Form, false)->setParent(FImpl->stage.get());
     FImpl->view = std::make_unique<ScaledView>(WidgetOf(Form));
-    FImpl->view->setFlags(Qt::WindowTransparentForInput);
-    FImpl->view->setParent(FImpl->window.get());
+    FImpl->view->winId();
+    FImpl->view->windowHandle()->setParent(FImpl->window.get());
     FImpl->view->setGeometry(0, 0, FImpl->width, FImpl->height);
     FImpl->view->show();
 }

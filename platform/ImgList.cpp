@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "PaintRecord.h"
 #include "QtBridge.h"
 
 // Each entry is premultiplied ARGB whose alpha is either 0 or 255, so that
@@ -70,12 +69,6 @@ void TImageList::Draw(TCanvas* Canvas, int X, int Y, int Index) const
 {
     if (!Canvas || Index < 0 || Index >= Count())
         return;
-    if (TPaintRecord* record = TPaintRecord::Current()) {
-        const TRect clip = Canvas->ClipRect();
-        record->Masked(Canvas->Impl(), QRect(clip.Left, clip.Top, clip.Width(), clip.Height()), QPoint(X, Y),
-                       FImpl->entries[static_cast<size_t>(Index)]);
-        return;
-    }
     CanvasPainter p(Canvas->Impl());
     if (!p.ok())
         return;

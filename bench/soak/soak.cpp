@@ -17,6 +17,7 @@
 #include "Cfg.h"
 #include "Forms.h"
 #include "Scrn.h"
+#include "TestDisplay.h"
 
 static long ResidentKb()
 {
@@ -69,13 +70,13 @@ int main(int argc, char** argv)
     std::printf("%10s %12s %10s\n", "steps", "saved (s)", "RSS (MB)");
     for (long step = 1; step <= bounceSteps; ++step) {
         const long ms = step * 55;
-        ScrnFrm->Bounce->BounceTimer()->Tick();
+        TickNow(ScrnFrm->Bounce->BounceTimer());
         for (; banner * 101 < ms; ++banner)
-            ScrnFrm->Banner1->Timer()->Tick();
+            TickNow(ScrnFrm->Banner1->Timer());
         for (; clock * 1000 < ms; ++clock)
-            ScrnFrm->tmrTick->Tick();
+            TickNow(ScrnFrm->tmrTick);
         for (; blink * 900 < ms; ++blink)
-            blinkTimer->Tick();
+            TickNow(blinkTimer);
         if (step % 3000 == 0) {
             ScrnFrm->Hide();   // a test run ends, and the next begins
             ScrnFrm->Show();

@@ -1,7 +1,9 @@
-// A build without X11: no other program's window to draw in or follow, and
-// no pointer grab beyond the toolkit's own. The program's own window
-// (velmora -window) and the saver itself run as anywhere else.
+// A build without X11: no other program's window to draw in or follow, no
+// pointer grab beyond the toolkit's own, and Qt's flush as the presenter.
+// The program's own window (velmora -window) and the saver itself run as
+// anywhere else.
 
+#include "Frames.h"
 #include "HostWatch.h"
 #include "HostWindow.h"
 #include "PointerGrab.h"
@@ -17,3 +19,5 @@ void StopWatchingHostWindow() {}
 // grab tried again and again would only wake the program for nothing.
 bool GrabPointerFor(std::uint32_t) { return true; }
 void UngrabPointer() {}
+
+TPresenter* NewX11Presenter() { return nullptr; }

@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include "Controls.h"
-#include "WayOut.h"
 
 class QPainter;
 class QPaintEvent;
@@ -30,10 +29,6 @@ public:
 
     // The routes from widget events into the control; each one is guarded.
     static void paint(TControl* c, QWidget* w, QPaintEvent* e);
-    // The control's Paint of the area bounds (in its coordinates) on a
-    // painter set up in those coordinates or, with none, into the paint
-    // record open.
-    static void paintWith(TControl* c, QPainter* p, const QRect& bounds);
     static void mousePress(TControl* c, QMouseEvent* e);
     static void mouseRelease(TControl* c, QWidget* w, QMouseEvent* e);
     static void mouseDoubleClick(TControl* c, QMouseEvent* e);
@@ -51,7 +46,7 @@ private:
 
 // The widget of a windowless control and of plain containers: it paints
 // through the control's Paint and hands mouse events to it.
-class PaintedWidget : public TServerPaintedWidget {
+class PaintedWidget : public QWidget {
 public:
     explicit PaintedWidget(bool container);
     TControl* control = nullptr;

@@ -25,15 +25,18 @@ def parse_args():
 class Display:
     """An Xvfb of its own, found through -displayfd so parallel tests never meet."""
 
-    def __init__(self, width=1024, height=768, screens=None, xinerama=False, backing_store=True):
+    def __init__(self, width=1024, height=768, screens=None, xinerama=False, backing_store=True, shared_memory=True,
+                 depth=24):
         r, w = os.pipe()
         args = ["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-noreset"]
         if not backing_store:   # what a window loses under another must be painted again
             args.append("-bs")
+        if not shared_memory:   # a server that takes pixels only inside its requests
+            args += ["-extension", "MIT-SHM"]
         if xinerama:
             args.append("+xinerama")
         for i, (sw, sh) in enumerate(screens or [(width, height)]):
-            args += ["-screen", str(i), f"{sw}x{sh}x24"]
+            args += ["-screen", str(i), f"{sw}x{sh}x{depth}"]
         self.proc = subprocess.Popen(args, pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
         data = b""

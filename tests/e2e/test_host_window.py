@@ -100,19 +100,25 @@ def test_survives_stop_and_continue_and_ends_on_sigint(args):
         s.close()
 
 
-def test_fps_shows_figures_in_the_corner(args):
-    def yellow(img, host):
-        x0, y0 = host.x, host.y
-        return img.count(lambda r, g, b: r > 200 and g > 200 and b < 80, (x0, y0, x0 + 220, y0 + 30))
+def test_fps_shows_figures_in_the_bottom_left_corner_clear_of_the_lines(args):
+    def yellow(img, box):
+        return img.count(lambda r, g, b: r > 200 and g > 200 and b < 80, box)
+
+    def red(img, box):
+        return img.count(lambda r, g, b: r > 150 and g < 80 and b < 80, box)
 
     for extra, expect in ((["-fps"], True), ([], False)):
         s = Session(args)
         try:
-            host = HostWindow(s.display.name, 50, 50, 400, 300)
+            # The designed size: the start line is the bottom row, left.
+            host = HostWindow(s.display.name, 0, 0, 640, 480)
             p = start_in_host(s, host, *extra)
             time.sleep(1.3)   # one renewal of the figures
-            n = yellow(s.screenshot(), host)
+            img = s.screenshot()
+            n = yellow(img, (0, 380, 240, 458))
             assert (n >= 30) == expect, f"{extra}: {n} yellow pixels in the corner"
+            assert yellow(img, (0, 0, 640, 60)) == 0, f"{extra}: the meter lies over the banner"
+            assert red(img, (0, 458, 240, 480)) > 30, f"{extra}: the start line is hidden"
             stop_within_a_second(p)
         finally:
             s.close()
@@ -148,4 +154,4 @@ if __name__ == "__main__":
     run_tests([test_draws_inside_the_host_window_only_and_ends_on_sigterm,
                test_root_without_a_host_window_lies_beneath_every_other_window,
                test_options_hold_over_the_settings_for_one_run,
-               test_survives_stop_and_continue_and_ends_on_sigint, test_fps_shows_figures_in_the_corner])
+               test_survives_stop_and_continue_and_ends_on_sigint, test_fps_shows_figures_in_the_bottom_left_corner_clear_of_the_lines])

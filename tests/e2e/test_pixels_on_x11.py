@@ -1,7 +1,6 @@
 """The unit tests that compare what the screen shows with what a control
-composes, run again on a real X server, on each way to it: the program's own
-send of the pixels, and Qt's flush. The pixels are read back from the
-server."""
+composes, run again on a real X server through the X11 presenter, with and
+without shared memory. The pixels are read back from the server."""
 
 import os
 import subprocess
@@ -11,13 +10,13 @@ from harness import Display, run_tests
 FILTER = ":".join(["BounceRepaintTest.*", "BouncePaintTest.*", "RunLabelScreen.*", "RunLabelLook.*", "DrawTextTest.*", "LabelScreen.*", "SaverScreen.TheScreenShows*", "Timer.*"])
 
 
-def run_unit_tests(args, extra_env, extra_args=()):
-    display = Display(1280, 1024, backing_store=False)
+def run_unit_tests(args, shared_memory):
+    display = Display(1280, 1024, backing_store=False, shared_memory=shared_memory)
     try:
-        env = dict(os.environ, DISPLAY=display.name, QT_QPA_PLATFORM="xcb", **extra_env)
+        env = dict(os.environ, DISPLAY=display.name, QT_QPA_PLATFORM="xcb", VELMORA_EXPECT_PRESENTER="x11")
         env.pop("WAYLAND_DISPLAY", None)
         unit = os.path.join(args.build, "tests", "unit_tests")
-        r = subprocess.run([unit, f"--gtest_filter={FILTER}", *extra_args], env=env, stdout=subprocess.PIPE,
+        r = subprocess.run([unit, f"--gtest_filter={FILTER}"], env=env, stdout=subprocess.PIPE,
                            stderr=subprocess.STDOUT, text=True, timeout=240)
         assert r.returncode == 0, r.stdout[-4000:]
         assert "[  PASSED  ]" in r.stdout, r.stdout[-2000:]
@@ -25,13 +24,14 @@ def run_unit_tests(args, extra_env, extra_args=()):
         display.close()
 
 
-def test_direct_repaints_show_the_composed_frames(args):
-    run_unit_tests(args, {"VELMORA_EXPECT_DIRECT_PAINT": "1"})
+def test_frames_through_shared_memory_show_the_composed_frames(args):
+    run_unit_tests(args, shared_memory=True)
 
 
-def test_toolkit_repaints_show_the_composed_frames(args):
-    run_unit_tests(args, {}, ["--toolkit-flush"])
+def test_frames_inside_requests_show_the_composed_frames(args):
+    run_unit_tests(args, shared_memory=False)
 
 
 if __name__ == "__main__":
-    run_tests([test_direct_repaints_show_the_composed_frames, test_toolkit_repaints_show_the_composed_frames])
+    run_tests([test_frames_through_shared_memory_show_the_composed_frames,
+               test_frames_inside_requests_show_the_composed_frames])

@@ -1,8 +1,7 @@
 #include "TestSupport.h"
 
 #include "Forms.h"
-#include "Desktop.h"
-#include "Painting.h"
+#include "TestDisplay.h"
 
 std::vector<std::string>& ShownErrors()
 {

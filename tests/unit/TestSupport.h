@@ -7,6 +7,7 @@
 
 #include "Controls.h"
 #include "Graphics.h"
+#include "TestDisplay.h"
 
 // Messages that reached the standard error box since the last clear.
 std::vector<std::string>& ShownErrors();

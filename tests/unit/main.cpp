@@ -4,19 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <string>
 
-#include "DisplayWay.h"
 #include "Forms.h"
 #include "TestSupport.h"
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    // --toolkit-flush: the pixels take Qt's flush on every window system.
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--toolkit-flush")
-            KeepToToolkitFlush();
     // Headless unless told otherwise (ctest's test discovery runs without the test environment).
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     int qtArgc = 1;

@@ -10,7 +10,7 @@
 #include "About.h"
 #include "Forms.h"
 #include "LabelPixels.h"
-#include "Painting.h"
+#include "TestDisplay.h"
 #include "TestInput.h"
 #include "TestSupport.h"
 
@@ -204,7 +204,7 @@ TEST_F(AboutBoxTest, ContactLineBlinksRedAndMaroonFromCreation)
     const TColor expected[] = {clWindowText, clRed, clMaroon, clRed, clMaroon, clRed};
     for (size_t step = 0; step < std::size(expected); ++step) {
         if (step > 0)
-            timer->Tick();
+            TickNow(timer);
         EXPECT_EQ(box->DRLabel3->Font()->Color(), expected[step]) << "after " << step * 900 << " ms";
         if (step == 2)
             box->Show();   // showing and hiding leave the blinking alone
@@ -220,7 +220,7 @@ TEST_F(AboutBoxTest, ContactLinePaintsInItsBlinkColour)
     TTimer* timer = BlinkTimer();
     ASSERT_NE(timer, nullptr);
     for (TColor c : {clRed, clMaroon}) {
-        timer->Tick();
+        TickNow(timer);
         ASSERT_EQ(box->DRLabel3->Font()->Color(), c);
         TBitmap shot;
         PaintControl(box->DRLabel3, shot);
@@ -282,7 +282,7 @@ TEST_F(AboutBoxTest, ShowingAgainKeepsOneBoxAndBringsItToTheFront)
 // there to be looked at.
 TEST_F(AboutBoxTest, RendersPanelLogoTextsAndButton)
 {
-    BlinkTimer()->Tick();   // the contact line in red
+    TickNow(BlinkTimer());   // the contact line in red
     TBitmap shot;
     RenderControl(box.get(), &shot);
     ASSERT_EQ(shot.Width(), 298);

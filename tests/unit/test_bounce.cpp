@@ -675,21 +675,21 @@ TEST(BounceFailureTest, AnErrorEndsOnlyItsStep)
     img.OnBounced = [](TObject*, TDirections) { throw Exception("handler failed"); };
     ShownErrors().clear();
 
-    img.BounceTimer()->Tick();   // hits the top: the handler fails
+    TickNow(img.BounceTimer());   // hits the top: the handler fails
     EXPECT_EQ(ShownErrors(), std::vector<std::string>{"handler failed"});
     EXPECT_EQ(rec.moves, 0);
-    img.BounceTimer()->Tick();
+    TickNow(img.BounceTimer());
     EXPECT_EQ(rec.moves, 1) << "the next step runs";
 
     // A buffer that cannot be made fails the paint, and with it the step.
     ShownErrors().clear();
     img.SetBounds(10, 10, 100000000, 80);
-    img.BounceTimer()->Tick();
+    TickNow(img.BounceTimer());
     ASSERT_EQ(ShownErrors().size(), 1u);
     EXPECT_EQ(ShownErrors()[0].rfind("Out of memory", 0), 0u) << ShownErrors()[0];
     EXPECT_EQ(rec.moves, 1);
     img.SetBounds(10, 10, 100, 80);
-    img.BounceTimer()->Tick();
+    TickNow(img.BounceTimer());
     EXPECT_EQ(rec.moves, 2);
     EXPECT_EQ(Differences(*host.Shown(), Expected(img), 100, 80), "");
 }

@@ -623,7 +623,7 @@ TEST(RunLabelScreen, PartialStepsShowTheWholeFrame)
             label->SetRText("Another, longer text");
         if (i == 100)
             label->SetColor(clMaroon);
-        label->Timer()->Tick();
+        TickNow(label->Timer());
         Pump(1);
         const std::string wrong = ShownDiffersFromComposed(label);
         EXPECT_EQ(wrong, "") << "step " << i;

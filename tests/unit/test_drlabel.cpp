@@ -11,7 +11,6 @@
 #include "DrLabel.h"
 #include "Forms.h"
 #include "LabelPixels.h"
-#include "DisplayWay.h"
 #include "TestSupport.h"
 
 namespace {
@@ -323,11 +322,11 @@ TEST(DRLabelTest, TheBlinkTimerDrivesBlinkTick)
     l.SetColor(clWhite);
     l.Font()->SetColor(clRed);
     TTimer* t = BlinkTimerOf(l);
-    t->Tick();   // disabled: no step
+    TickNow(t);   // disabled: no step
     EXPECT_EQ(l.Font()->Color(), clRed);
     l.SetBlink(blBlink);
     EXPECT_EQ(t->EffectivePeriod(), 300);
-    t->Tick();
+    TickNow(t);
     EXPECT_EQ(l.Font()->Color(), clWhite);
 }
 
@@ -516,9 +515,8 @@ TEST(LabelScreen, CaptionChangesShowTheComposedForm)
     form.Hide();
 }
 
-// A label shown in a window that is already on the screen gets a window of
-// its own from Qt on X11; the window's pixels go back to Qt's backing store,
-// and what the screen shows stays the composed form.
+// A label shown in a window that is already on the screen: what the screen
+// shows stays the composed form, before and after both change.
 TEST(LabelScreen, ALabelShownLaterKeepsTheScreenRight)
 {
     TForm form(nullptr);
@@ -528,11 +526,9 @@ TEST(LabelScreen, ALabelShownLaterKeepsTheScreenRight)
     first->SetCaption("First");
     form.Show();
     Pump(50);
-    EXPECT_EQ(KeepsNoBackingStore(&form), PixelsGoStraightToDisplay());
     TLabel* later = LabelOn(form, Bounds(20, 40, 4, 16), clMaroon, clWhite);
     later->SetCaption("Shown later");
     Pump(50);
-    EXPECT_FALSE(KeepsNoBackingStore(&form));
     EXPECT_EQ(ShownDiffersFromComposed(&form), "");
     first->SetCaption("First, changed");
     later->SetCaption("Later, changed");

@@ -9,7 +9,6 @@
 
 #include "Cfg.h"
 #include "ConfigDir.h"
-#include "DisplayWay.h"
 #include "FrameMeter.h"
 #include "Forms.h"
 #include "Scrn.h"
@@ -166,7 +165,7 @@ TEST_F(SaverScreen, StartLineAndClockLine)
     EXPECT_EQ(screen->Label1->Top(), screen->DRLabel1->Top());
     EXPECT_EQ(screen->tmrTick->Interval(), 1000);
     EXPECT_TRUE(screen->tmrTick->Enabled());
-    screen->tmrTick->Tick();
+    TickNow(screen->tmrTick);
     EXPECT_EQ(screen->DRLabel1->Caption().rfind("Current Time is ", 0), 0u);
     screen->Hide();
     EXPECT_FALSE(screen->tmrTick->Enabled());
@@ -181,12 +180,12 @@ TEST_F(SaverScreen, AClockLineTooLongForItsPlaceMovesLeftJustEnough)
     const int designed = screen->DRLabel1->Left();
     ASSERT_EQ(designed, 475);
     screen->DRLabel1->Font()->SetSize(20);
-    screen->tmrTick->Tick();
+    TickNow(screen->tmrTick);
     ASSERT_GT(screen->DRLabel1->Width(), 640 - designed);
     EXPECT_EQ(screen->DRLabel1->Left() + screen->DRLabel1->Width(), 640);
     // Short again: back at its place.
     screen->DRLabel1->Font()->SetSize(5);
-    screen->tmrTick->Tick();
+    TickNow(screen->tmrTick);
     ASSERT_LT(screen->DRLabel1->Width(), 640 - designed);
     EXPECT_EQ(screen->DRLabel1->Left(), designed);
     screen->Hide();
@@ -198,13 +197,13 @@ TEST_F(SaverScreen, TheBannerKeepsItsPassAcrossShowings)
     screen->Show();
     EXPECT_TRUE(screen->Banner1->Timer()->Enabled()) << "started before its text was set";
     for (int i = 0; i < 5; ++i)
-        screen->Banner1->Timer()->Tick();
+        TickNow(screen->Banner1->Timer());
     screen->Hide();
     screen->Show();
     EXPECT_EQ(screen->Banner1->CurrentStep(), 5);
     // At the end of a pass the next one starts at step 0.
     for (int i = 5; i < screen->Banner1->Steps(); ++i)
-        screen->Banner1->Timer()->Tick();
+        TickNow(screen->Banner1->Timer());
     EXPECT_EQ(screen->Banner1->CurrentStep(), 0);
     EXPECT_TRUE(screen->Banner1->Timer()->Enabled());
 }
@@ -248,7 +247,7 @@ TEST_F(SaverScreen, TheCountDrivesTheRealBounces)
         designed(s, d);
     };
     for (int i = 0; i < 400 && bounces < 9; ++i)
-        screen->Bounce->BounceTimer()->Tick();
+        TickNow(screen->Bounce->BounceTimer());
     ASSERT_GE(bounces, 9);
     EXPECT_EQ(screen->Bounce->Tag(), bounces % 7);
 }
@@ -279,8 +278,8 @@ TEST_F(SaverScreen, OddScreensAndMessagesNeverFail)
         dialog->Edit1->SetFont(&huge);
         screen->Show();
         for (int i = 0; i < 5; ++i) {
-            screen->Bounce->BounceTimer()->Tick();
-            screen->Banner1->Timer()->Tick();
+            TickNow(screen->Bounce->BounceTimer());
+            TickNow(screen->Banner1->Timer());
         }
         screen->Hide();
         Reset();
@@ -336,13 +335,11 @@ TEST_F(TwoScreens, TheOtherScreenIsCoveredAndWatched)
 // new banner text and an exposure; -fps counts every frame that reached it.
 TEST_F(SaverScreen, TheScreenShowsItsCompositionThroughALongRun)
 {
-    if (std::getenv("VELMORA_EXPECT_DIRECT_PAINT")) {
-        EXPECT_TRUE(PixelsGoStraightToDisplay());
-    }
+    if (const char* expected = std::getenv("VELMORA_EXPECT_PRESENTER"))
+        EXPECT_EQ(PresenterName(), expected);
     Make(640, 480);
     dialog->BounceEdit1->SetValue(30);
     dialog->clock->SetText("Show Clock");
-    const long fromPictures = RepaintsFromPictures();
     TFrameMeter meter(screen.get());   // as velmora -fps makes it: before the screen shows
     screen->Show();
     // Ticks come from the test, one to a pass of the loop.
@@ -372,7 +369,7 @@ TEST_F(SaverScreen, TheScreenShowsItsCompositionThroughALongRun)
         const int framesBefore = meter.Frames();
         screen->Bounce->BounceTick();
         if (i % 2 == 0)
-            screen->Banner1->Timer()->Tick();
+            TickNow(screen->Banner1->Timer());
         if (i % 40 == 5)
             screen->tmrTickTimer(screen->tmrTick);
         if (i == 60)
@@ -414,13 +411,6 @@ TEST_F(SaverScreen, TheScreenShowsItsCompositionThroughALongRun)
     EXPECT_GE(counted, 200);
     EXPECT_GE(frames, counted);
     EXPECT_LE(frames, counted + 40);
-    // On X11 the server held the screen's pixels all along: no step, expose
-    // or resize handed them back to Qt's backing store.
-    EXPECT_EQ(KeepsNoBackingStore(screen.get()), PixelsGoStraightToDisplay());
-    // There, steps of the sprite and the banner were drawn from pictures
-    // kept on the server.
-    if (PixelsGoStraightToDisplay())
-        EXPECT_GE(RepaintsFromPictures() - fromPictures, 200);
     screen->Hide();
 }
 
@@ -440,7 +430,7 @@ TEST_F(SaverScreen, TwoScreensKeepToThemselves)
     for (int i = 0; i < 60; ++i) {
         screen->Bounce->BounceTick();
         screen->Banner1->StartAt(0);
-        screen->Banner1->Timer()->Tick();
+        TickNow(screen->Banner1->Timer());
     }
     EXPECT_EQ((TPoint{second->Bounce->BounceBitmap()->Left(), second->Bounce->BounceBitmap()->Top()}), start);
     EXPECT_EQ(second->Bounce->Tag(), 0);
@@ -448,7 +438,7 @@ TEST_F(SaverScreen, TwoScreensKeepToThemselves)
     for (int i = 0; i < 60; ++i) {
         second->Bounce->BounceTick();
         second->Banner1->StartAt(0);
-        second->Banner1->Timer()->Tick();
+        TickNow(second->Banner1->Timer());
     }
     EXPECT_EQ(second->Bounce->BounceBitmap()->Left(), screen->Bounce->BounceBitmap()->Left());
     EXPECT_EQ(second->Bounce->BounceBitmap()->Top(), screen->Bounce->BounceBitmap()->Top());

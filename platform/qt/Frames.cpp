@@ -1,0 +1,223 @@
+#include "Frames.h"
+
+#include <QAbstractEventDispatcher>
+#include <QBackingStore>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Qt's flush: the presenter wherever the X11 one cannot serve.
+class TToolkitPresenter : public TPresenter {
+public:
+    void Present(QWidget* Top, const QImage&, const QRegion& Region) override
+    {
+        if (QBackingStore* store = Top->backingStore())
+            store->flush(Region, Top->windowHandle());
+    }
+    const char* Name() const override { return "toolkit"; }
+};
+
+TPresenter& Presenter()
+{
+    static TPresenter* const presenter = []() -> TPresenter* {   // lives as long as the program
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        const bool plainPixels =
+            std::all_of(screens.begin(), screens.end(), [](const QScreen* s) { return s->devicePixelRatio() == 1.0; });
+        if (plainPixels && QGuiApplication::platformName() == QLatin1String("xcb"))
+            if (TPresenter* x11 = NewX11Presenter())
+                return x11;
+        return new TToolkitPresenter;
+    }();
+    return *presenter;
+}
+
+// What one top-level window has still to paint and to send.
+struct TWindowFrames {
+    QPointer<QWidget> Top;
+    QRegion Due;       // to be painted into the store, then sent
+    QRegion Painted;   // painted into the store already, to be sent
+    bool Counts = false;   // the damage holds more than what does not count
+    long Frames = 0;
+    TFrameSink Sink;   // set for a window seen through another one
+};
+
+std::vector<std::unique_ptr<TWindowFrames>>& Windows()
+{
+    static auto* windows = new std::vector<std::unique_ptr<TWindowFrames>>;   // lives as long as the program
+    return *windows;
+}
+
+void SendAtPassEnd()
+{
+    static bool hooked = false;
+    if (hooked)
+        return;
+    QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
+    if (!loop)
+        return;
+    hooked = true;
+    QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, loop, [] { SendFrames(); });
+    // A loop kept too busy to block still sends when it takes up its next pass.
+    QObject::connect(loop, &QAbstractEventDispatcher::awake, loop, [] { SendFrames(); });
+}
+
+TWindowFrames& FramesFor(QWidget* Top)
+{
+    auto& windows = Windows();
+    for (const auto& w : windows)
+        if (w->Top == Top)
+            return *w;
+    std::erase_if(windows, [](const auto& w) { return !w->Top; });
+    windows.push_back(std::make_unique<TWindowFrames>());
+    windows.back()->Top = Top;
+    SendAtPassEnd();
+    return *windows.back();
+}
+
+// Region of W's window, for R in W's coordinates.
+QRegion InWindow(QWidget* W, const QRect& R)
+{
+    QWidget* top = W->window();
+    return QRegion((R & W->rect()).translated(W->mapTo(top, QPoint(0, 0)))) & top->rect();
+}
+
+// Paints Region of Top into its store with the toolkit's rendering of it:
+// its widgets in their order, each clipped by those over it. A store not of
+// the window's size is made anew, and all of it is painted. Returns the
+// store's pixels, or null when there are none to read.
+const QImage* PaintStore(QWidget* Top, QRegion& Region)
+{
+    QBackingStore* store = Top->backingStore();
+    if (!store)
+        return nullptr;
+    if (store->size() != Top->size()) {
+        store->resize(Top->size());
+        Region = QRegion(Top->rect());
+    }
+    store->beginPaint(Region);
+    QPaintDevice* device = store->paintDevice();
+    if (device && !Region.isEmpty()) {
+        QPainter p(device);
+        // The region's top-left corner lands on the offset given.
+        Top->render(&p, Region.boundingRect().topLeft(), Region, QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+    store->endPaint();
+    return device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device) : nullptr;
+}
+
+void SendFrame(TWindowFrames& F)
+{
+    QWidget* top = F.Top;
+    QRegion due = std::exchange(F.Due, QRegion());
+    QRegion frame = std::exchange(F.Painted, QRegion());
+    const bool counts = std::exchange(F.Counts, false);
+    if (!top || !top->isVisible())
+        return;   // shown again, it is painted whole
+    const QImage* store = PaintStore(top, due);
+    if (!store)
+        return;
+    frame += due;
+    if (F.Sink) {
+        F.Sink(*store, frame);
+    } else {
+        QWindow* window = top->windowHandle();
+        if (!window || !window->isExposed())
+            return;   // the store holds it; an expose is answered from there
+        Presenter().Present(top, *store, frame);
+    }
+    if (counts)
+        ++F.Frames;
+}
+
+}  // namespace
+
+void AddDamage(QWidget* W, const QRect& R, bool Counts)
+{
+    QWidget* top = W->window();
+    if (!top->isVisible())
+        return;
+    const QRegion r = InWindow(W, R);
+    if (r.isEmpty())
+        return;
+    TWindowFrames& frames = FramesFor(top);
+    frames.Due += r;
+    frames.Counts = frames.Counts || Counts;
+}
+
+bool PaintNow(QWidget* W, const QRect& R)
+{
+    QWidget* top = W->window();
+    QRegion r = InWindow(W, R);
+    if (r.isEmpty() || !top->isVisible())
+        return true;
+    TWindowFrames& frames = FramesFor(top);
+    if (!PaintStore(top, r)) {
+        frames.Due += r;
+        return false;
+    }
+    frames.Due -= r;
+    frames.Painted += r;
+    frames.Counts = true;
+    return true;
+}
+
+void SendFrames()
+{
+    // A paint that reports an error runs a loop of its own; what is damaged
+    // meanwhile goes out once it is over.
+    static bool sending = false;
+    if (sending)
+        return;
+    sending = true;
+    bool sent = false;
+    // A frame handed to a window that shows this one damages that one, which
+    // then sends its own frame in the same pass.
+    for (int round = 0; round < 3; ++round) {
+        bool handedOn = false;
+        auto& windows = Windows();
+        for (std::size_t i = 0; i < windows.size(); ++i) {   // by index: a sink may add a window
+            TWindowFrames& f = *windows[i];
+            if (f.Due.isEmpty() && f.Painted.isEmpty())
+                continue;
+            handedOn = handedOn || f.Sink;
+            SendFrame(*windows[i]);
+            sent = true;
+        }
+        if (!handedOn)
+            break;
+    }
+    if (sent)
+        Presenter().EndPass();
+    sending = false;
+}
+
+const TPresenter& ThePresenter() { return Presenter(); }
+
+long FramesOf(const QWidget* Top)
+{
+    if (!Top)
+        return 0;
+    for (const auto& w : Windows())
+        if (w->Top == Top)
+            return w->Frames;
+    return 0;
+}
+
+void ShowThrough(QWidget* Top, TFrameSink Sink) { FramesFor(Top).Sink = std::move(Sink); }
+
+void ReadStore(QWidget* Top, const std::function<void(const QImage&)>& Use)
+{
+    QRegion nothing;
+    if (const QImage* store = PaintStore(Top, nothing))
+        Use(*store);
+}

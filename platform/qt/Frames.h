@@ -1,0 +1,53 @@
+#pragma once
+// The way to the screen. Every top-level window keeps one store, Qt's
+// backing store, which always holds what the window shows. A control marks
+// damage, or paints into the store at once; once per pass of the event
+// loop, before it blocks, every window with damage paints what is still due
+// into its store, with the toolkit's own rendering of the region, and hands
+// store and region to the presenter. That hand-over is one frame.
+// Platform-private.
+
+#include <QImage>
+#include <QRect>
+#include <QRegion>
+
+#include <functional>
+
+class QWidget;
+
+// How a frame reaches the display: one for the window system, chosen once.
+class TPresenter {
+public:
+    virtual ~TPresenter() = default;
+    // Region of Store, the pixels of all of Top's window, goes to the display.
+    virtual void Present(QWidget* Top, const QImage& Store, const QRegion& Region) = 0;
+    // Every window's frame of the pass has been handed over.
+    virtual void EndPass() {}
+    // "x11" or "toolkit".
+    virtual const char* Name() const = 0;
+};
+
+// The X11 presenter, or none where the display does not take its pixels (or
+// the program is built without X11).
+TPresenter* NewX11Presenter();
+
+// Adds R of W (in W's coordinates) to its window's damage. A frame that
+// holds only damage that does not count (a frame meter's own renewal) is
+// sent, but not counted as a frame.
+void AddDamage(QWidget* W, const QRect& R, bool Counts = true);
+// Paints R of W into its window's store now and adds it to the damage.
+// False when the window has no store yet: R stays due.
+bool PaintNow(QWidget* W, const QRect& R);
+// Sends the frames due now, as the end of the pass does.
+void SendFrames();
+// The presenter chosen for this window system.
+const TPresenter& ThePresenter();
+// Frames handed over for Top's window since the start.
+long FramesOf(const QWidget* Top);
+
+// A window seen only through another one (a scaled preview): its frames go
+// to Sink, with its store and the region, instead of to the presenter.
+using TFrameSink = std::function<void(const QImage& Store, const QRegion& Region)>;
+void ShowThrough(QWidget* Top, TFrameSink Sink);
+// Calls Use with Top's store as it stands, when Top has one.
+void ReadStore(QWidget* Top, const std::function<void(const QImage&)>& Use);

@@ -1,0 +1,51 @@
+#include "TestDisplay.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QScreen>
+#include <QWidget>
+
+#include "Frames.h"
+#include "QtBridge.h"
+
+void RenderControl(TControl* Control, TBitmap* Target)
+{
+    QWidget* w = WidgetOf(Control);
+    Target->SetSize(Control->Width(), Control->Height());
+    QImage& img = ImageOf(*Target);
+    if (img.isNull())
+        return;
+    w->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+}
+
+bool GrabShownPixels(const TControl* Control, TBitmap& Target)
+{
+    QWidget* w = WidgetOf(Control);
+    if (!w || !w->isVisible() || w->width() <= 0 || w->height() <= 0)
+        return false;
+    QWidget* top = w->window();
+    QScreen* screen = top->screen();
+    if (!screen)
+        return false;
+    const QPoint at = w->mapTo(top, QPoint(0, 0));
+    // Read back over the connection the frames went on, so after them.
+    SendFrames();
+    const QImage shown = screen->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height()).toImage();
+    if (shown.isNull())
+        return false;
+    ImageOf(Target) = shown.convertToFormat(QImage::Format_RGB32);
+    return true;
+}
+
+void PumpEvents(int Milliseconds)
+{
+    QDeadlineTimer deadline(Milliseconds);
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    } while (!deadline.hasExpired());
+}
+
+void TickNow(TTimer* Timer) { Timer->Tick(); }
+
+std::string PresenterName() { return ThePresenter().Name(); }

@@ -1,0 +1,23 @@
+#pragma once
+// What tests and benchmarks see of the display and the loop: a control
+// rendered afresh, what the window system shows of it, the loop run for a
+// while, a timer's tick delivered by hand.
+
+#include "Controls.h"
+#include "ExtCtrls.h"
+#include "Graphics.h"
+
+#include <string>
+
+// Paints Control (and the controls on it) into Target, sized to the control.
+void RenderControl(TControl* Control, TBitmap* Target);
+// The pixels the window system shows of Control, into Target sized to the
+// control, once every frame due has been sent. Nothing is painted for it.
+// False when the window system cannot give them.
+bool GrabShownPixels(const TControl* Control, TBitmap& Target);
+// Processes events for the given number of milliseconds.
+void PumpEvents(int Milliseconds);
+// Delivers one tick of Timer now, as the system timer would.
+void TickNow(TTimer* Timer);
+// The presenter frames go through: "x11" or "toolkit".
+std::string PresenterName();
