@@ -14,7 +14,7 @@
 #include "Forms.h"
 #include "HostWatch.h"
 #include "QtBridge.h"
-#include "Frames.h"
+#include "ScaledView.h"
 
 namespace {
 // The program's own host window: the window manager's close is the user's
@@ -45,103 +45,6 @@ protected:
     }
 };
 
-// A host's window smaller than the form's layout shows the form scaled down
-// to fit, centred on black. The form itself is shown nowhere: its window
-// lies in a window that is never mapped, and its frames come here, where
-// the damaged part of its store is scaled into this window's own store and
-// goes out as this window's frame.
-class ScaledView : public QWidget {
-public:
-    explicit ScaledView(QWidget* Source) : source(Source)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
-        ShowThrough(Source, [this](const QImage&, const QRegion& r) {
-            for (const QRect& part : r)
-                AddDamage(this, InView(part));
-        });
-        // What the toolkit itself repaints in the form (a control moved,
-        // shown or hidden) it would show nowhere: the form's frame takes it.
-        Source->installEventFilter(this);
-    }
-    ~ScaledView() override
-    {
-        if (source)
-            ShowThrough(source, {});
-    }
-
-protected:
-    void paintEvent(QPaintEvent* e) override
-    {
-        QPainter p(this);
-        for (const QRect& r : e->region())
-            PaintArea(p, r);
-    }
-
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (o == source && e->type() == QEvent::UpdateRequest)
-            AddDamage(source, source->rect());
-        return false;
-    }
-
-private:
-    // Area of this window: black, with the form's store over it through the scale.
-    void PaintArea(QPainter& p, const QRect& Area) const
-    {
-        p.fillRect(Area, Qt::black);
-        const QRect target = Target();
-        const QRect part = Area & target;
-        if (part.isEmpty())
-            return;
-        const auto [sx, sy] = ScaleTo(target);
-        // The form's pixels under the part and two more around it, so that
-        // the smoothing at the part's edges takes in the same neighbours as
-        // a scale of the whole form.
-        const QRectF under((part.left() - target.left()) / sx, (part.top() - target.top()) / sy, part.width() / sx,
-                           part.height() / sy);
-        const QRect from = under.toAlignedRect().adjusted(-2, -2, 2, 2) & source->rect();
-        ReadStore(source, [&](const QImage& store) {
-            p.save();
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            p.setClipRect(part);
-            p.translate(target.topLeft());
-            p.scale(sx, sy);
-            p.drawImage(from.topLeft(), store, from);
-            p.restore();
-        });
-    }
-
-    // Where the form lands in this window; empty while it has no size.
-    QRect Target() const
-    {
-        if (!source || source->width() <= 0 || source->height() <= 0)
-            return QRect();
-        const QSize fit = source->size().scaled(size(), Qt::KeepAspectRatio);
-        return QRect(QPoint((width() - fit.width()) / 2, (height() - fit.height()) / 2), fit);
-    }
-
-    // How much smaller the form is drawn in Target, across and down.
-    std::pair<double, double> ScaleTo(const QRect& Target) const
-    {
-        return {double(Target.width()) / source->width(), double(Target.height()) / source->height()};
-    }
-
-    // The pixels of this window that R of the form touches, and one around
-    // them for the smoothing.
-    QRect InView(const QRect& R) const
-    {
-        const QRect target = Target();
-        if (target.isEmpty())
-            return QRect();
-        const auto [sx, sy] = ScaleTo(target);
-        const QRectF scaled(target.left() + R.left() * sx, target.top() + R.top() * sy, R.width() * sx, R.height() * sy);
-        return scaled.toAlignedRect().adjusted(-1, -1, 1, 1) & target;
-    }
-
-    QPointer<QWidget> source;
-};
 }  // namespace
 
 // ---------------------------------------------------------------- host window

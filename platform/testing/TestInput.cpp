@@ -14,7 +14,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
-#include <QPaintDeviceWindow>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -25,6 +25,8 @@
 #include "Forms.h"
 #include "KeyMap.h"
 #include "QtBridge.h"
+#include "Frames.h"
+#include "ScaledView.h"
 
 namespace {
 
@@ -268,6 +270,7 @@ bool GrabViewIn(TWindowId Host, TBitmap& Target)
     QWindow* view = ViewIn(Host);
     if (!view || !view->screen())
         return false;
+    SendFrames();
     const QImage shown = view->screen()->grabWindow(view->winId()).toImage();
     if (shown.isNull())
         return false;
@@ -275,10 +278,28 @@ bool GrabViewIn(TWindowId Host, TBitmap& Target)
     return true;
 }
 
-void RepaintViewIn(TWindowId Host)
+bool ComposeViewIn(TWindowId Host, TBitmap& Target)
 {
-    if (auto* view = qobject_cast<QPaintDeviceWindow*>(ViewIn(Host)))
-        view->update();
+    QWindow* window = ViewIn(Host);
+    ScaledView* view = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == window)
+            view = dynamic_cast<ScaledView*>(w);
+    if (!view || !view->Source())
+        return false;
+    // The form painted afresh, not its store, through a scale of all of it.
+    const QImage form = view->Source()->grab().toImage();
+    QImage& whole = ImageOf(Target);
+    whole = QImage(view->size(), QImage::Format_RGB32);
+    whole.fill(Qt::black);
+    const QRect target = view->Target();
+    QPainter p(&whole);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setClipRect(target);
+    p.translate(target.topLeft());
+    p.scale(double(target.width()) / form.width(), double(target.height()) / form.height());
+    p.drawImage(QPoint(0, 0), form);
+    return true;
 }
 
 int VisibleWindowsTitled(const std::string& Title)

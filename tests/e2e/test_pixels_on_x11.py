@@ -7,7 +7,7 @@ import subprocess
 
 from harness import Display, run_tests
 
-FILTER = ":".join(["BounceRepaintTest.*", "BouncePaintTest.*", "RunLabelScreen.*", "RunLabelLook.*", "DrawTextTest.*", "LabelScreen.*", "SaverScreen.TheScreenShows*", "Timer.*"])
+FILTER = ":".join(["BounceRepaintTest.*", "BouncePaintTest.*", "RunLabelScreen.*", "RunLabelLook.*", "DrawTextTest.*", "LabelScreen.*", "SaverScreen.TheScreenShows*", "SaverScreen.TwoScreens*", "HostedForms.AScaled*", "FrameMeter.*", "Timer.*"])
 
 
 def run_unit_tests(args, shared_memory):

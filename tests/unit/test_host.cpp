@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -245,6 +246,37 @@ TEST(FrameMeter, CountsLoopPassesThatPaintAndNotItsOwnRenewal)
     EXPECT_TRUE(std::regex_match(meter->Caption(), std::regex(R"(FPS: \d+\.\d  Load: \d+\.\d%)"))) << meter->Caption();
 }
 
+// In a settings preview, -fps reads the pace the sprite steps at: every
+// step is a frame of the form, handed to the preview.
+TEST(FrameMeter, InAScaledPreviewReadsTheStepRate)
+{
+    THostWindow host(nullptr, "preview", 320, 240);
+    FormPtr<TForm> form(new TForm(nullptr));
+    form->SetBorderStyle(bsNone);
+    form->SetColor(clBlack);
+    form->SetBounds(0, 0, 640, 480);
+    auto* bounce = new TAMBounceImage(form.get());
+    bounce->SetParent(form.get());
+    bounce->SetBounds(20, 60, 600, 380);
+    auto sprite = PatternBitmap(60, 70, 5);
+    bounce->BounceBitmap()->SetBitmap(sprite.get());
+    bounce->SetMoveBy(3);
+    bounce->BounceTimer()->SetInterval(1);   // as fast as allowed
+    form->AfterConstruction();
+    host.EmbedScaled(form.get());
+    TFrameMeter meter(form.get());
+    form->Show();
+    Pump(100);
+    meter.Renew();
+    Pump(1100);
+    meter.Renew();
+    double fps = 0;
+    ASSERT_EQ(std::sscanf(meter.Caption().c_str(), "FPS: %lf", &fps), 1) << meter.Caption();
+    const double pace = 1000.0 / MinTimerPeriodMs;
+    EXPECT_GT(fps, pace * 0.8) << meter.Caption();
+    EXPECT_LT(fps, pace * 1.2) << meter.Caption();
+}
+
 TEST(HostedForms, HiddenMainFormAndFreeingAFormHidesItFirst)
 {
     struct TShownForm : TForm {
@@ -295,10 +327,12 @@ TEST(HostedForms, LayoutSizeStandsInForTheScreen)
 }
 
 // A form shown scaled down in a small host window is painted there only
-// where its controls change: after many steps with bounces, new captions
-// and a new picture, what the view shows is what a paint of all of it shows.
-// The smoothing of a part's edge may come out a few levels off the
-// smoothing of the whole; anything left stale is far more.
+// where its controls change: after many steps with bounces, new captions,
+// a new picture and the banner running on its own timer, what the view
+// shows is the form painted afresh and scaled whole. The toolkit's
+// smoothing of a part may come out some levels off its smoothing of the
+// whole where it starts a row elsewhere (up to 14 seen, at a glyph's edge);
+// anything left stale is far more. -fps counts the view's frames.
 TEST(HostedForms, AScaledViewPaintedOnlyWhereItChangedShowsTheWholeForm)
 {
     THostWindow host(nullptr, "scaled view", 203, 151);
@@ -323,7 +357,7 @@ TEST(HostedForms, AScaledViewPaintedOnlyWhereItChangedShowsTheWholeForm)
     banner->SetParent(form.get());
     banner->SetBounds(0, 0, 640, 49);
     banner->SetRText("Seen through the scale");
-    banner->SetSpeed(1000);
+    banner->SetSpeed(1);
     auto* line = new TLabel(form.get());
     line->SetParent(form.get());
     line->SetBounds(300, 450, 200, 16);
@@ -331,10 +365,11 @@ TEST(HostedForms, AScaledViewPaintedOnlyWhereItChangedShowsTheWholeForm)
     line->SetColor(clBlack);
     form->AfterConstruction();
     host.EmbedScaled(form.get());
+    TFrameMeter meter(form.get());
     form->Show();
     banner->StartAt(0);
-    banner->Timer()->SetEnabled(false);
     Pump(50);
+    meter.Renew();
 
     int bounces = 0;
     bounce->OnBounced = [&](TObject*, TDirections) { ++bounces; };
@@ -350,13 +385,12 @@ TEST(HostedForms, AScaledViewPaintedOnlyWhereItChangedShowsTheWholeForm)
         Pump(2);
         if (step % 20 != 0)
             continue;
-        Pump(40);   // the view paints at the window system's next frame
+        Pump(40);   // the banner steps on meanwhile
         TBitmap shown, whole;
         ASSERT_TRUE(TestInput::GrabViewIn(host.Id(), shown));
-        TestInput::RepaintViewIn(host.Id());
-        Pump(40);
-        ASSERT_TRUE(TestInput::GrabViewIn(host.Id(), whole));
+        ASSERT_TRUE(TestInput::ComposeViewIn(host.Id(), whole));
         ASSERT_EQ(shown.Width(), 203);
+        ASSERT_EQ(whole.Width(), 203);
         const auto off = [](TColor a, TColor b) {
             int most = 0;
             for (int shift = 0; shift < 24; shift += 8)
@@ -366,8 +400,11 @@ TEST(HostedForms, AScaledViewPaintedOnlyWhereItChangedShowsTheWholeForm)
         int differ = 0;
         for (int y = 0; y < shown.Height(); ++y)
             for (int x = 0; x < shown.Width(); ++x)
-                differ += off(shown.Canvas()->Pixel(x, y), whole.Canvas()->Pixel(x, y)) > 8;
+                differ += off(shown.Canvas()->Pixel(x, y), whole.Canvas()->Pixel(x, y)) > 32;
         EXPECT_EQ(differ, 0);
     }
     EXPECT_GT(bounces, 2);
+    // Every step and the banner's own reached the view: at least one frame
+    // each pass that stepped.
+    EXPECT_GE(meter.Frames(), 120);
 }

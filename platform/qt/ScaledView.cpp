@@ -1,0 +1,89 @@
+#include "ScaledView.h"
+
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "Frames.h"
+
+ScaledView::ScaledView(QWidget* Source) : source(Source)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
+    ShowThrough(Source, [this](const QImage&, const QRegion& r) {
+        for (const QRect& part : r)
+            AddDamage(this, InView(part));
+    });
+    // What the toolkit itself repaints in the form (a control moved, shown
+    // or hidden) it would show nowhere: the form's frame takes it.
+    Source->installEventFilter(this);
+}
+
+ScaledView::~ScaledView()
+{
+    if (source)
+        ShowThrough(source, {});
+}
+
+void ScaledView::paintEvent(QPaintEvent* e)
+{
+    QPainter p(this);
+    for (const QRect& r : e->region())
+        PaintArea(p, r);
+}
+
+bool ScaledView::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == source && e->type() == QEvent::UpdateRequest)
+        AddDamage(source, source->rect());
+    return false;
+}
+
+// Area of this window: black, with the form's store over it through the scale.
+void ScaledView::PaintArea(QPainter& p, const QRect& Area) const
+{
+    p.fillRect(Area, Qt::black);
+    const QRect target = Target();
+    const QRect part = Area & target;
+    if (part.isEmpty())
+        return;
+    const auto [sx, sy] = ScaleTo(target);
+    // All of the store through the clip, not the part under it: the scale
+    // then samples every pixel as a paint of the whole view does.
+    ReadStore(source, [&](const QImage& store) {
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setClipRect(part);
+        p.translate(target.topLeft());
+        p.scale(sx, sy);
+        p.drawImage(QPoint(0, 0), store);
+        p.restore();
+    });
+}
+
+QRect ScaledView::Target() const
+{
+    if (!source || source->width() <= 0 || source->height() <= 0)
+        return QRect();
+    const QSize fit = source->size().scaled(size(), Qt::KeepAspectRatio);
+    return QRect(QPoint((width() - fit.width()) / 2, (height() - fit.height()) / 2), fit);
+}
+
+// How much smaller the form is drawn in Target, across and down.
+std::pair<double, double> ScaledView::ScaleTo(const QRect& Target) const
+{
+    return {double(Target.width()) / source->width(), double(Target.height()) / source->height()};
+}
+
+// The pixels of this window that R of the form touches, and one around them
+// for the smoothing.
+QRect ScaledView::InView(const QRect& R) const
+{
+    const QRect target = Target();
+    if (target.isEmpty())
+        return QRect();
+    const auto [sx, sy] = ScaleTo(target);
+    const QRectF scaled(target.left() + R.left() * sx, target.top() + R.top() * sy, R.width() * sx, R.height() * sy);
+    return scaled.toAlignedRect().adjusted(-1, -1, 1, 1) & target;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// A host's window smaller than the form's layout shows the form scaled down
+// to fit, centred on black. The form itself is shown nowhere: its window
+// lies in a window that is never mapped, and its frames come here, where
+// the damaged part of its store is scaled into this window's own store and
+// goes out as this window's frame. Platform-private.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <utility>
+
+class ScaledView : public QWidget {
+public:
+    explicit ScaledView(QWidget* Source);
+    ~ScaledView() override;
+
+    QWidget* Source() const { return source; }
+    // Where the form lands in this window; empty while it has no size.
+    QRect Target() const;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void PaintArea(QPainter& p, const QRect& Area) const;
+    std::pair<double, double> ScaleTo(const QRect& Target) const;
+    QRect InView(const QRect& R) const;
+
+    QPointer<QWidget> source;
+};
