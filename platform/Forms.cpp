@@ -575,6 +575,13 @@ QtMessageHandler ToolkitHandler = nullptr;
 // thread may both make. One line, from whichever comes first, says it.
 void RunMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
+    // The toolkit ends the program itself when the X server goes away; its
+    // complaint becomes the program's own line.
+    if (message.startsWith(QLatin1String("The X11 connection broke"))) {
+        if (Application)
+            Application->Fail("lost the connection to the X server");
+        return;
+    }
     if (message.startsWith(QLatin1String("The Wayland connection"))) {
         static std::atomic_flag said = ATOMIC_FLAG_INIT;
         if (!said.test_and_set()) {
@@ -602,6 +609,14 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), FImpl(
         qputenv("QT_NO_GLIB", "1");
     FImpl->app = std::make_unique<QApplication>(argc, argv);
     ProgramName = QCoreApplication::applicationName().isEmpty() ? "QZW" : QCoreApplication::applicationName().toStdString();
+    // The toolkit draws in 15 bits a pixel and more; on fewer it draws
+    // nothing and complains at every paint.
+    if (QScreen* screen = QGuiApplication::primaryScreen(); screen && screen->depth() < 15) {
+        std::fprintf(stderr, "%s: cannot draw on a display of %d bits a pixel: 15 or more are needed\n",
+                     ProgramName.c_str(), screen->depth());
+        std::fflush(stderr);
+        _exit(1);
+    }
     qInstallMessageHandler(RunMessageHandler);
     ToolkitHandler = previous;
     FImpl->app->installEventFilter(FImpl.get());

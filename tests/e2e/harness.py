@@ -59,9 +59,9 @@ class Display:
 class Session:
     """One display, one private home, and the programs started in it."""
 
-    def __init__(self, args, width=1024, height=768, screens=None, xinerama=False):
+    def __init__(self, args, width=1024, height=768, screens=None, xinerama=False, depth=24):
         self.args = args
-        self.display = Display(width, height, screens, xinerama)
+        self.display = Display(width, height, screens, xinerama, depth=depth)
         self.root = tempfile.mkdtemp(prefix="velmora-e2e-")
         self.home = os.path.join(self.root, "home")
         self.config = os.path.join(self.home, ".config")
