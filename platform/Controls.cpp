@@ -12,7 +12,7 @@
 
 QWidget* WidgetOf(const TControl* c) { return c && c->Peer() ? c->Peer()->widget() : nullptr; }
 
-TShiftState ShiftOf(Qt::KeyboardModifiers m, Qt::MouseButtons b)
+static TShiftState ShiftOf(Qt::KeyboardModifiers m, Qt::MouseButtons b)
 {
     TShiftState s = 0;
     if (m & Qt::ShiftModifier) s |= ssShift;
@@ -97,6 +97,8 @@ void TControlPeer::focusOut(TControl* c)
 }
 
 void TControlPeer::click(TControl* c) { CallGuarded([c] { c->Click(); }); }
+
+void TControlPeer::moved(TControl* c, const QRect& g) { c->PeerMovedOrResized(g.x(), g.y(), g.width(), g.height()); }
 
 PaintedWidget::PaintedWidget(bool container)
 {

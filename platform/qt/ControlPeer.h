@@ -1,14 +1,14 @@
 #pragma once
 // The toolkit's side of a control: the Qt widget that stands for it and the
-// routes by which the widget's events reach the control. Platform-private.
+// routes by which the widget's events reach the control. The control owns
+// its peer; the routes are the control's own code, in Controls.cpp.
+// Platform-private.
 
 #include <QWidget>
 
-#include "Controls.h"
-
-class QPainter;
 class QPaintEvent;
 class QMouseEvent;
+class TControl;
 
 class TControlPeer {
 public:
@@ -36,8 +36,8 @@ public:
     static void focusIn(TControl* c);
     static void focusOut(TControl* c);
     static void click(TControl* c);
-    static TCanvas* canvas(TControl* c) { return &c->FCanvas; }
-    static void moved(TControl* c, const QRect& g) { c->PeerMovedOrResized(g.x(), g.y(), g.width(), g.height()); }
+    // The window system moved or resized the widget.
+    static void moved(TControl* c, const QRect& g);
 
 private:
     QWidget* FWidget;
@@ -71,5 +71,3 @@ public:
         static_cast<PaintedWidget*>(widget())->control = c;
     }
 };
-
-TShiftState ShiftOf(Qt::KeyboardModifiers m, Qt::MouseButtons b);
