@@ -629,8 +629,7 @@ TEST(BounceRepaintTest, CaptionAndFontChangesShowAtOnceAndStepsKeepTheCaptionWho
     img.Font()->SetColor(clWhite);
     img.Repaint();
 
-    // On X11 a paint that cannot be drawn from pictures on the server is
-    // carried out again in pixels: the whole control may be asked twice.
+    // Every paint asked of it at once covers the whole control.
     const auto wholeAtOnce = [&] {
         return !img.asked.empty() && std::all_of(img.asked.begin(), img.asked.end(), [&](const TRect& r) {
             return r == img.ClientRect();
