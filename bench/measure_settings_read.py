@@ -18,7 +18,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from harness import Display  # noqa: E402
+from harness import Display, peak_rss_mb  # noqa: E402
 
 HEAD = b"[Config]\nBanner=20\nBounce=9\n"
 
@@ -27,14 +27,6 @@ def parse_size(text):
     units = {"K": 1 << 10, "M": 1 << 20, "G": 1 << 30}
     text = text.strip().upper()
     return int(text[:-1]) * units[text[-1]] if text[-1] in units else int(text)
-
-
-def peak_rss_mb(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1]) / 1024
-    return 0.0
 
 
 def one_run(qzw, size, limit_vm):

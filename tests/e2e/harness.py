@@ -202,6 +202,15 @@ class Session:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
+def peak_rss_mb(pid):
+    """The peak resident memory of a running process, in MiB."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
+    return 0.0
+
+
 def wait_exit(proc, timeout):
     try:
         return proc.wait(timeout)

@@ -1,18 +1,9 @@
 """QZW /S at the edges of what a display offers: a screen of 8K pixels, a
 depth the toolkit cannot draw in, and an X server that goes away."""
 
-import os
 import time
 
-from harness import Session, run_tests, wait_exit
-
-
-def peak_rss_mb(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1]) / 1024
-    return 0
+from harness import Session, peak_rss_mb, run_tests, wait_exit
 
 
 def test_an_8k_screen_is_saved_and_a_key_ends_it(args):

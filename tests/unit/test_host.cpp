@@ -246,25 +246,36 @@ TEST(FrameMeter, CountsLoopPassesThatPaintAndNotItsOwnRenewal)
     EXPECT_TRUE(std::regex_match(meter->Caption(), std::regex(R"(FPS: \d+\.\d  Load: \d+\.\d%)"))) << meter->Caption();
 }
 
+// A 640 x 480 form of black with a bouncing image on it, for a host window
+// of the given size, which shows it scaled down.
+struct ScaledPreview {
+    ScaledPreview(int Width, int Height) : host(nullptr, "preview", Width, Height), form(new TForm(nullptr))
+    {
+        form->SetBorderStyle(bsNone);
+        form->SetColor(clBlack);
+        form->SetBounds(0, 0, 640, 480);
+        bounce = new TAMBounceImage(form.get());
+        bounce->SetParent(form.get());
+        bounce->SetBounds(20, 60, 600, 380);
+    }
+    THostWindow host;
+    FormPtr<TForm> form;
+    TAMBounceImage* bounce;
+};
+
 // In a settings preview, -fps reads the pace the sprite steps at: every
 // step is a frame of the form, handed to the preview.
 TEST(FrameMeter, InAScaledPreviewReadsTheStepRate)
 {
-    THostWindow host(nullptr, "preview", 320, 240);
-    FormPtr<TForm> form(new TForm(nullptr));
-    form->SetBorderStyle(bsNone);
-    form->SetColor(clBlack);
-    form->SetBounds(0, 0, 640, 480);
-    auto* bounce = new TAMBounceImage(form.get());
-    bounce->SetParent(form.get());
-    bounce->SetBounds(20, 60, 600, 380);
+    ScaledPreview preview(320, 240);
+    TForm* form = preview.form.get();
     auto sprite = PatternBitmap(60, 70, 5);
-    bounce->BounceBitmap()->SetBitmap(sprite.get());
-    bounce->SetMoveBy(3);
-    bounce->BounceTimer()->SetInterval(1);   // as fast as allowed
+    preview.bounce->BounceBitmap()->SetBitmap(sprite.get());
+    preview.bounce->SetMoveBy(3);
+    preview.bounce->BounceTimer()->SetInterval(1);   // as fast as allowed
     form->AfterConstruction();
-    host.EmbedScaled(form.get());
-    TFrameMeter meter(form.get());
+    preview.host.EmbedScaled(form);
+    TFrameMeter meter(form);
     form->Show();
     Pump(100);
     meter.Renew();
@@ -335,14 +346,10 @@ TEST(HostedForms, LayoutSizeStandsInForTheScreen)
 // anything left stale is far more. -fps counts the view's frames.
 TEST(HostedForms, AScaledViewPaintedOnlyWhereItChangedShowsTheWholeForm)
 {
-    THostWindow host(nullptr, "scaled view", 203, 151);
-    FormPtr<TForm> form(new TForm(nullptr));
-    form->SetBorderStyle(bsNone);
-    form->SetColor(clBlack);
-    form->SetBounds(0, 0, 640, 480);
-    auto* bounce = new TAMBounceImage(form.get());
-    bounce->SetParent(form.get());
-    bounce->SetBounds(20, 60, 600, 380);
+    ScaledPreview preview(203, 151);
+    THostWindow& host = preview.host;
+    FormPtr<TForm>& form = preview.form;
+    TAMBounceImage* bounce = preview.bounce;
     bounce->SetBounce(false);
     bounce->SetColor(clNavy);
     bounce->SetMoveBy(7);
