@@ -406,7 +406,8 @@ private:
 // as it stands.
 std::string ReplaceRefused(const std::string& Path, const TProfileFile& Old)
 {
-    if (const auto failed = unreadable.find(Path); failed != unreadable.end())
+    // One that has gone since leaves nothing to lose.
+    if (const auto failed = unreadable.find(Path); failed != unreadable.end() && !Old.Missing())
         return "it could not be read (" + failed->second + "), so it is left as it is";
     // A file that exists but cannot be read is never replaced: its content would be lost.
     if (!Old.Open() && !Old.Missing())

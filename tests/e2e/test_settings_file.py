@@ -168,12 +168,19 @@ def test_each_step_of_a_save_killed_failing_or_signalled(args):
         s.close()
 
 
+SPARSE_HEAD = b"[Config]\nBanner=20\n"
+
+
+def write_sparse_ini(s, size):
+    """NOXIDLE.INI of size bytes: a settings section, then holes."""
+    write_ini(s, SPARSE_HEAD)
+    os.truncate(ini_path(s), size)
+
+
 def test_a_huge_sparse_file_starts_the_saver(args):
     s = Session(args)
     try:
-        head = b"[Config]\nBanner=20\n"
-        write_ini(s, head)
-        os.truncate(ini_path(s), 4 << 30)
+        write_sparse_ini(s, 4 << 30)
         # In less address space than the file's size, as on a machine short
         # of memory (not on a sanitizer build, which reserves far more).
         limit = "" if "ASAN_OPTIONS" in os.environ else "ulimit -v 3145728 && "
@@ -190,9 +197,7 @@ def test_a_huge_sparse_file_starts_the_saver(args):
 def test_ok_on_a_huge_sparse_file_keeps_its_holes(args):
     s = Session(args)
     try:
-        head = b"[Config]\nBanner=20\n"
-        write_ini(s, head)
-        os.truncate(ini_path(s), 2 << 30)
+        write_sparse_ini(s, 2 << 30)
         before = os.stat(ini_path(s)).st_blocks
         proc = s.start()
         assert press_ok(s, proc) == 0
@@ -204,7 +209,7 @@ def test_ok_on_a_huge_sparse_file_keeps_its_holes(args):
         # The new keys take a block at the end; the holes stay holes.
         assert st.st_blocks <= before + 16, (before, st.st_blocks)
         with open(ini_path(s), "rb") as f:
-            assert f.read(len(head) + 4096) == head + bytes(4096)
+            assert f.read(len(SPARSE_HEAD) + 4096) == SPARSE_HEAD + bytes(4096)
             f.seek(2 << 30)
             assert f.read() == b"\n" + added
     finally:
