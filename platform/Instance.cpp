@@ -3,9 +3,11 @@
 // The lock lives in the first of a fixed list of private folders where a
 // lock file of this user's can be taken. Something else in a lock file's
 // place (a folder, a link), or a folder that another user made or may write
-// to, is passed over. The list does not depend on the temporary or cache
-// folders the environment names, so a start from a short environment (cron,
-// su, a host that passes little) walks the same list and meets the same lock.
+// to, is passed over. The list does not depend on TMPDIR or XDG_CACHE_HOME,
+// and a start whose environment lacks XDG_RUNTIME_DIR (cron, su, a host that
+// passes little) looks first where the session manager keeps that folder,
+// /run/user/UID: so every start of the session meets the same lock. A
+// runtime folder named elsewhere is a session of its own.
 
 #include <cerrno>
 #include <cstdlib>
