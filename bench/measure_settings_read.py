@@ -4,10 +4,13 @@
 memory, with NOXIDLE.INI as a sparse file of each size given (a settings
 section at its start, holes after it), beside a small file.
 
-    bench/measure_settings_read.py --qzw build/app/QZW [--sizes 0,1G,4G] [--runs 3] [--limit-vm 3G]
+    bench/measure_settings_read.py --qzw build/app/QZW [--sizes 0,1G,4G] [--runs 3] [--limit-vm 3G] [--ok]
 
 --limit-vm runs the saver with that much address space at most (ulimit -v),
-as a machine short of memory would. Each run gets its own Xvfb and home."""
+as a machine short of memory would. --ok opens the settings dialog instead
+and measures its OK: the time from the click to the program's end (the
+dialog is frozen while it saves) and the file's allocated size before and
+after. Each run gets its own Xvfb and home."""
 
 import argparse
 import os
@@ -29,7 +32,26 @@ def parse_size(text):
     return int(text[:-1]) * units[text[-1]] if text[-1] in units else int(text)
 
 
-def one_run(qzw, size, limit_vm):
+OK_BUTTON = (308, 299)
+
+
+def allocated_kib(path):
+    return os.stat(path).st_blocks // 2
+
+
+def press_ok(env, window):
+    """Clicks the dialog's OK: the moment of the click."""
+    geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=env, capture_output=True,
+                              text=True).stdout
+    at = dict(line.split("=", 1) for line in geometry.splitlines() if "=" in line)
+    x, y = int(at["X"]) + OK_BUTTON[0], int(at["Y"]) + OK_BUTTON[1]
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y)], env=env, check=True)
+    clicked = time.monotonic()
+    subprocess.run(["xdotool", "click", "1"], env=env, check=True)
+    return clicked
+
+
+def one_run(qzw, size, limit_vm, ok):
     root = tempfile.mkdtemp(prefix="velmora-read-")
     display = Display(1024, 768)
     try:
@@ -42,22 +64,30 @@ def one_run(qzw, size, limit_vm):
             f.write(HEAD)
             if size > len(HEAD):
                 f.truncate(size)
-        argv = [qzw, "/S"]
+        mode = "/c" if ok else "/S"
+        argv = [qzw, mode]
         if limit_vm:
-            argv = ["sh", "-c", f'ulimit -v {limit_vm // 1024} && exec "$0" /S', qzw]
+            argv = ["sh", "-c", f'ulimit -v {limit_vm // 1024} && exec "$0" {mode}', qzw]
         started = time.monotonic()
         proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        shown = None
+        shown = saved = None
+        before = allocated_kib(ini)
         while time.monotonic() - started < 30 and proc.poll() is None:
-            out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid), "--name", "ScrnFrm"],
-                                 env=env, capture_output=True, text=True).stdout
+            out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid), "--name",
+                                  "Configuration" if ok else "ScrnFrm"], env=env, capture_output=True, text=True).stdout
             if out.strip():
                 shown = time.monotonic() - started
                 break
             time.sleep(0.01)
         time.sleep(1.0)
+        rss = peak_rss_mb(proc.pid) if proc.poll() is None else 0.0
+        if ok and shown is not None:
+            clicked = press_ok(env, out.split()[0])
+            while proc.poll() is None and time.monotonic() - clicked < 30:
+                time.sleep(0.005)
+            if proc.poll() == 0:
+                saved = (time.monotonic() - clicked, before, allocated_kib(ini))
         alive = proc.poll() is None
-        rss = peak_rss_mb(proc.pid) if alive else 0.0
         if alive:
             proc.terminate()
         try:
@@ -66,7 +96,7 @@ def one_run(qzw, size, limit_vm):
             proc.kill()
             proc.wait()
         err = proc.stderr.read().decode(errors="replace").strip()
-        return shown, rss, alive, proc.returncode, err
+        return shown, rss, alive, proc.returncode, err, saved
     finally:
         display.close()
         shutil.rmtree(root, ignore_errors=True)
@@ -78,15 +108,20 @@ def main():
     ap.add_argument("--sizes", default="0,1G,4G")
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--limit-vm", default="")
+    ap.add_argument("--ok", action="store_true", help="measure the dialog's OK instead")
     a = ap.parse_args()
     limit = parse_size(a.limit_vm) if a.limit_vm else 0
-    print(f"{'file':>8} {'run':>3} {'to saver s':>10} {'peak RSS MB':>11}  state")
+    shown_as = "to dialog s" if a.ok else "to saver s"
+    print(f"{'file':>8} {'run':>3} {shown_as:>11} {'peak RSS MB':>11}  state")
     for text in a.sizes.split(","):
         size = parse_size(text)
         for run in range(a.runs):
-            shown, rss, alive, code, err = one_run(os.path.abspath(a.qzw), size, limit)
+            shown, rss, alive, code, err, saved = one_run(os.path.abspath(a.qzw), size, limit, a.ok)
             state = "running" if alive else f"ended with {code}: {err.splitlines()[-1] if err else ''}"
-            when = f"{shown:10.3f}" if shown is not None else f"{'never':>10}"
+            if a.ok:
+                state = (f"OK to end {saved[0]:.3f} s, allocated {saved[1]} -> {saved[2]} KiB" if saved
+                         else f"OK did not end it: {err.splitlines()[-1] if err else ''}")
+            when = f"{shown:11.3f}" if shown is not None else f"{'never':>11}"
             print(f"{text:>8} {run + 1:>3} {when} {rss:11.1f}  {state}", flush=True)
 
 

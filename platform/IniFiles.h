@@ -25,7 +25,7 @@ public:
     std::vector<std::optional<std::string>> ReadStrings(const std::string& Section,
                                                         std::span<const std::string> Idents) const;
     // All raise "Unable to write to <file name>" when the file cannot be
-    // written, and then leave it as it was.
+    // written, and then leave it as it was; standard error says why.
     void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value);
     void WriteInteger(const std::string& Section, const std::string& Ident, std::int32_t Value);
     // Several keys (ident, value) in one replacement of the file.

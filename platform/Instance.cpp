@@ -3,15 +3,15 @@
 // The lock lives in the first of a fixed list of private folders where a
 // lock file of this user's can be taken. Something else in a lock file's
 // place (a folder, a link), or a folder that another user made or may write
-// to, is passed over; every start walks the same list and so meets the same
-// lock.
-
-#include <QDir>
+// to, is passed over. The list does not depend on TMPDIR or XDG_CACHE_HOME,
+// and a start whose environment lacks XDG_RUNTIME_DIR (cron, su, a host that
+// passes little) looks first where the session manager keeps that folder,
+// /run/user/UID: so every start of the session meets the same lock. A
+// runtime folder named elsewhere is a session of its own.
 
 #include <cerrno>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -46,25 +46,28 @@ std::string OwnDir(const std::string& Parent, const std::string& Name)
     return dir;
 }
 
-// The places a lock may live, in the order they are tried: the session's
-// runtime folder; a folder of this user's in the temporary directory; one in
-// the user's cache folder.
-std::vector<std::string> LockDirs()
+std::string Home()
 {
-    std::vector<std::string> dirs;
-    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); IsAbsolute(xdg))
-        dirs.push_back(xdg);
-    // The toolkit's own rule for the temporary folder ($TMPDIR, else /tmp).
-    const std::string tmp = QDir::tempPath().toStdString();
-    dirs.push_back(OwnDir(IsAbsolute(tmp.c_str()) ? tmp : "/tmp", "velmora-" + std::to_string(getuid())));
-    std::string cache;
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); IsAbsolute(xdg))
-        cache = xdg;
-    else if (const char* home = std::getenv("HOME"); IsAbsolute(home) && PrivateDir(home))
-        cache = OwnDir(home, ".cache");
-    dirs.push_back(OwnDir(cache, "velmora"));
-    return dirs;
+    const char* home = std::getenv("HOME");
+    return IsAbsolute(home) && PrivateDir(home) ? home : "";
 }
+
+// The places a lock may live, in the order they are tried: the session's
+// runtime folder ($XDG_RUNTIME_DIR, and where that is unset or unusable the
+// one the session manager makes for this user); then folders of the
+// program's own, each made only when the walk comes to it.
+std::string (*const LockDirs[])() = {
+    [] {
+        const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+        return IsAbsolute(xdg) ? std::string(xdg) : std::string();
+    },
+    [] { return "/run/user/" + std::to_string(getuid()); },
+    [] { return OwnDir("/tmp", "velmora-" + std::to_string(getuid())); },
+    [] {
+        const std::string home = Home();
+        return OwnDir(home.empty() ? "" : OwnDir(home, ".cache"), "velmora");
+    },
+};
 
 enum TLockResult { lrTaken, lrHeld, lrUnusable };
 
@@ -92,7 +95,8 @@ bool PreviousInstanceRunning(const std::string& ProgramName)
 {
     if (lockFd >= 0)
         return false;
-    for (const std::string& dir : LockDirs()) {
+    for (const auto place : LockDirs) {
+        const std::string dir = place();
         if (!PrivateDir(dir))
             continue;
         const std::string path = dir + "/" + ProgramName + ".lock";

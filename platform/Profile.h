@@ -64,13 +64,18 @@ std::string ProfileWrite(std::string_view Content, std::string_view Section, std
 // home directory can be found.
 std::string ProfilePath(const std::string& FileName);
 // The values of Keys, read in one pass; a missing or unreadable file, section
-// or key gives nullopt. Never throws.
+// or key gives nullopt. Never throws. A file that exists but could not be
+// read is said once on standard error and kept from being replaced, until a
+// later reading of it succeeds.
 std::vector<std::optional<std::string>> GetProfileStrings(const std::string& FileName, const std::string& Section,
                                                           std::span<const std::string> Keys);
 std::string GetProfileString(const std::string& FileName, const std::string& Section, const std::string& Key,
                              const std::string& Default);
 // Replaces the file atomically, once, with every entry set; false when that
-// failed, the file then being as it was.
+// failed, the file then being as it was, and one line on standard error with
+// the file's path says why. While this process holds the instance lock, a
+// reading or a write first removes what a save cut short left beside the
+// file (this user's "NAME.XXXXXX").
 bool WriteProfileStrings(const std::string& FileName, const std::string& Section,
                          std::span<const TProfileEntry> Entries);
 bool WriteProfileString(const std::string& FileName, const std::string& Section, const std::string& Key,

@@ -10,13 +10,18 @@
 #include "Forms.h"
 
 namespace {
-// The signal handler may touch nothing but this descriptor.
+// The signal handler may touch nothing but these two.
 volatile std::sig_atomic_t wakeFd = -1;
-int firstStop = 0;
+// Kept by the handler itself: a signal that comes while a handler of the
+// program runs (a save, say) must still end the process once that is done,
+// even when the loop ends before it reads the pipe.
+volatile std::sig_atomic_t firstStop = 0;
 
 void OnSignal(int signal)
 {
     const int saved = errno;
+    if (!firstStop)
+        firstStop = signal;
     const unsigned char byte = static_cast<unsigned char>(signal);
     if (wakeFd >= 0)
         (void)!write(wakeFd, &byte, 1);
@@ -50,11 +55,7 @@ TSignalWatch::TSignalWatch(TComponent* AOwner) : TComponent(AOwner), FImpl(std::
         ssize_t n;
         bool stop = false;
         while ((n = read(FImpl->fds[0], got, sizeof got)) > 0)
-            for (ssize_t i = 0; i < n; ++i) {
-                stop = true;
-                if (!firstStop)
-                    firstStop = got[i];
-            }
+            stop = true;
         if (!stop)
             return;
         if (OnTerminate)
@@ -63,7 +64,10 @@ TSignalWatch::TSignalWatch(TComponent* AOwner) : TComponent(AOwner), FImpl(std::
             Application->Terminate();
     });
     struct sigaction action = {};
+    // One handler at a time, so that the first signal stays the first.
     sigemptyset(&action.sa_mask);
+    for (const int signal : Watched)
+        sigaddset(&action.sa_mask, signal);
     action.sa_flags = SA_RESTART;
     for (size_t i = 0; i < std::size(Watched); ++i) {
         action.sa_handler = Watched[i] == SIGPIPE ? OnBrokenPipe : OnSignal;

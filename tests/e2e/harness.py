@@ -88,8 +88,8 @@ class Session:
 
     def start(self, *argv, env=None, program=None):
         e = self.program_env()
-        if env:
-            e.update(env)
+        if env:   # a value of None takes the variable away
+            e = {k: v for k, v in {**e, **env}.items() if v is not None}
         p = subprocess.Popen([program or self.args.qzw, *argv], env=e, stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
         self.procs.append(p)

@@ -1,9 +1,15 @@
 """NOXIDLE.INI through the real QZW: OK keeps an old file's own bytes (its
-byte-order mark, its line ends, its single-byte text), a save killed at any
-of its steps leaves the old file or the new one whole, and a huge file does
-not stop the saver."""
+byte-order mark, its line ends, its single-byte text) and a sparse file's
+holes; a save killed at any of its steps leaves the old file or the new one
+whole, and the next start removes what it left; a failing step or a file
+that could not be read leaves the old file and says why; a stop signal
+during a save ends the program after it; a huge file does not stop the
+saver."""
 
+import errno
 import os
+import re
+import signal
 import time
 
 from harness import Session, run_tests, wait_exit, wait_until
@@ -11,6 +17,8 @@ from harness import Session, run_tests, wait_exit, wait_until
 TITLE = "Velmora Screensaver - Configuration"
 BTN_OK = (308, 299)
 NOTICE = b"Copyright=Copyright (C) 1998 The Velmora developers"
+ERROR_BOX = "^Velmora$"   # the standard error box's title
+BOX = "error box"
 
 
 def ini_path(s):
@@ -30,17 +38,24 @@ def read_ini(s):
 
 def press_ok(s, proc, pid=True, timeout=20):
     """Clicks OK until the program ends (a slow start may not take the first
-    click yet) and gives its exit code, or None when it never ended."""
+    click yet) or shows its error box: the exit code, BOX, or None when
+    neither came."""
     window = s.wait_window(name=TITLE, pid=proc.pid if pid else None, timeout=timeout)
     x, y, _, _ = s.geometry(window)
     s.move_sync(x + BTN_OK[0], y + BTN_OK[1])
     deadline = time.time() + timeout
     while time.time() < deadline:
         s.xdo("click", "1")
-        code = wait_exit(proc, 2)
-        if code is not None:
-            return code
+        ended = wait_until(lambda: proc.poll() is not None or s.windows(name=ERROR_BOX), 2, 0.1)
+        if proc.poll() is not None:
+            return proc.returncode
+        if ended:
+            return BOX
     return None
+
+
+def entries_beside(s):
+    return sorted(n for n in os.listdir(s.config) if n != "NOXIDLE.INI")
 
 
 def test_ok_keeps_an_old_files_own_bytes(args):
@@ -58,42 +73,94 @@ def test_ok_keeps_an_old_files_own_bytes(args):
         s.close()
 
 
-def test_a_save_killed_at_each_step_leaves_a_whole_file(args):
+def test_each_step_of_a_save_killed_failing_or_signalled(args):
+    """One table over the save's own calls (the new file is written, given
+    the old one's mode, flushed, named and put in place) and the reading
+    before it: a kill leaves the old file or the new one whole; a failure
+    leaves the old one, says why, and keeps the dialog; a stop signal lets
+    the save end whole and then ends the program by the signal."""
     s = Session(args)
     # The leak check at exit stops the program with ptrace, which cannot
     # be done under the tracer's own: a sanitizer build leaves it out here.
     untraced = {}
     if "ASAN_OPTIONS" in os.environ:
         untraced["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":detect_leaks=0"
+    ini = ini_path(s)
     try:
         old = b"; by hand\n[Config]\nBanner=20\nEdit1=old message\n\n[Other]\n" + b"x" * 100000 + b"\n"
+        calls = ("pwrite64", "fchmod", "fdatasync", "linkat", "rename")
+        # (what is done to the call, the call, its argument). A kill stops
+        # the call's first, second or fourth time; where a save makes fewer,
+        # the program runs to its end.
+        rounds = ([("none", None, None)] +
+                  [("kill", call, when) for call in calls[1:] for when in (1, 2, 4)] +
+                  [("fail", call, error) for call in calls for error in ("EIO", "ENOSPC")] +
+                  [("signal", "fdatasync", signal.SIGTERM), ("signal", "rename", signal.SIGINT),
+                   ("signal", "linkat", signal.SIGHUP),
+                   ("read error", "pread64", "EIO"),
+                   ("kill, then a save", "rename", 1)])
         new = None
-        # The save's own calls: the new file is made, flushed, named and put
-        # in place. Each is stopped at its first, second and fourth call;
-        # where a save makes fewer, the program runs to its end.
-        steps = [None] + [(call, when) for call in ("fchmod", "fdatasync", "linkat", "rename") for when in (1, 2, 4)]
-        for step in steps:
+        for kind, call, arg in rounds:
+            case = f"{kind} at {call} ({arg})"
             write_ini(s, old)
-            for name in os.listdir(s.config):
-                if name != "NOXIDLE.INI":
-                    os.remove(os.path.join(s.config, name))
+            os.chmod(ini, 0o644)   # not the new file's own 0600: the mode must be set
             # Only the program itself: what it starts (a session bus) may outlive it.
-            trace = ["-o", "/dev/null", "-qq"]
-            if step:
-                call, when = step
-                trace += ["-e", f"trace={call}", "-e", f"inject={call}:signal=KILL:when={when}"]
-            else:
-                trace += ["-e", "trace=none"]
+            trace = ["-o", "/dev/null", "-qq", "-e", f"trace={call or 'none'}"]
+            if kind.startswith("kill"):
+                trace += ["-e", f"inject={call}:signal=KILL:when={arg}"]
+            elif kind == "signal":
+                trace += ["-e", f"inject={call}:signal={arg.name[3:]}"]
+            elif kind == "fail":
+                trace += ["-e", f"inject={call}:error={arg}"]
+            elif kind == "read error":
+                # Only the first reading of the file itself, at start.
+                trace += ["-P", ini, "-e", f"inject={call}:error={arg}:when=1"]
             proc = s.start(*trace, args.qzw, program="strace", env=untraced)
             code = press_ok(s, proc, pid=False)
-            assert code is not None, f"{step}: the program did not end"
+            assert code is not None, f"{case}: the program neither ended nor said why"
+            if code == BOX:
+                assert s.windows(name=TITLE), f"{case}: the dialog did not stay"
+                with open(f"/proc/{proc.pid}/task/{proc.pid}/children") as f:
+                    os.kill(int(f.read().split()[0]), signal.SIGKILL)
+                proc.wait(10)
+            err = proc.stderr.read().decode(errors="replace")
             now = read_ini(s)
-            if step is None:
+            if kind == "none":
                 assert code == 0, code
                 new = now
                 assert new.startswith(b"; by hand\n[Config]\nBanner=20\nEdit1=old message\nBounce=8\n"), new[:200]
+                assert oct(os.stat(ini).st_mode & 0o777) == "0o644"
+            elif kind == "kill":
+                assert code in (0, -signal.SIGKILL), f"{case}: exit {code}"
+                assert now == (new if code == 0 else old), f"{case}, exit {code}: {now[:300]}"
+            elif kind == "signal":
+                assert (code, now) == (-arg, new), f"{case}: exit {code}, {now[:300]}"
+            elif kind in ("fail", "read error"):
+                assert code == BOX, f"{case}: exit {code}"
+                assert now == old and entries_beside(s) == [], f"{case}: {now[:300]}, {entries_beside(s)}"
+                reason = os.strerror(getattr(errno, arg))
+                said = [l for l in err.splitlines() if l.strip()]
+                if kind == "fail":
+                    assert said == [f"QZW: cannot write to {ini}: {reason}"], f"{case}: {err}"
+                else:
+                    assert said == [f"QZW: cannot read {ini}: {reason}",
+                                    f"QZW: cannot write to {ini}: it could not be read ({reason}), "
+                                    "so it is left as it is"], f"{case}: {err}"
             else:
-                assert now == (new if code == 0 else old), f"{step}, exit {code}: {now[:300]}"
+                # The killed save's new file, whole, under its temporary
+                # name; the next start removes it, and its OK saves.
+                assert code == -signal.SIGKILL and now == old, f"{case}: exit {code}"
+                left = entries_beside(s)
+                assert len(left) == 1 and re.fullmatch(r"NOXIDLE\.INI\.[A-Za-z0-9]{6}", left[0]), left
+                with open(os.path.join(s.config, left[0]), "rb") as f:
+                    assert f.read() == new
+                proc = s.start()
+                s.wait_window(name=TITLE, pid=proc.pid)
+                assert entries_beside(s) == [], entries_beside(s)
+                assert press_ok(s, proc) == 0 and read_ini(s) == new
+            if kind != "kill, then a save":
+                for name in entries_beside(s):   # what a kill left, for a clean next round
+                    os.remove(os.path.join(s.config, name))
             # Wait until its window is gone before the next round.
             wait_until(lambda: not s.windows(name=TITLE), 10, 0.1)
         assert new != old
@@ -101,12 +168,19 @@ def test_a_save_killed_at_each_step_leaves_a_whole_file(args):
         s.close()
 
 
+SPARSE_HEAD = b"[Config]\nBanner=20\n"
+
+
+def write_sparse_ini(s, size):
+    """NOXIDLE.INI of size bytes: a settings section, then holes."""
+    write_ini(s, SPARSE_HEAD)
+    os.truncate(ini_path(s), size)
+
+
 def test_a_huge_sparse_file_starts_the_saver(args):
     s = Session(args)
     try:
-        head = b"[Config]\nBanner=20\n"
-        write_ini(s, head)
-        os.truncate(ini_path(s), 4 << 30)
+        write_sparse_ini(s, 4 << 30)
         # In less address space than the file's size, as on a machine short
         # of memory (not on a sanitizer build, which reserves far more).
         limit = "" if "ASAN_OPTIONS" in os.environ else "ulimit -v 3145728 && "
@@ -120,6 +194,28 @@ def test_a_huge_sparse_file_starts_the_saver(args):
         s.close()
 
 
+def test_ok_on_a_huge_sparse_file_keeps_its_holes(args):
+    s = Session(args)
+    try:
+        write_sparse_ini(s, 2 << 30)
+        before = os.stat(ini_path(s)).st_blocks
+        proc = s.start()
+        assert press_ok(s, proc) == 0
+        st = os.stat(ini_path(s))
+        added = b"".join(k + b"\n" for k in (b"Edit1=  Coming soon... We are on a mission from God", b"Bounce=8",
+                                             b"Clock=Show Clock", NOTICE, b"FCol=16777215", b"FSize=10",
+                                             b"FName=system"))
+        assert st.st_size == (2 << 30) + 1 + len(added), st.st_size
+        # The new keys take a block at the end; the holes stay holes.
+        assert st.st_blocks <= before + 16, (before, st.st_blocks)
+        with open(ini_path(s), "rb") as f:
+            assert f.read(len(SPARSE_HEAD) + 4096) == SPARSE_HEAD + bytes(4096)
+            f.seek(2 << 30)
+            assert f.read() == b"\n" + added
+    finally:
+        s.close()
+
+
 if __name__ == "__main__":
-    run_tests([test_ok_keeps_an_old_files_own_bytes, test_a_save_killed_at_each_step_leaves_a_whole_file,
-               test_a_huge_sparse_file_starts_the_saver])
+    run_tests([test_ok_keeps_an_old_files_own_bytes, test_each_step_of_a_save_killed_failing_or_signalled,
+               test_a_huge_sparse_file_starts_the_saver, test_ok_on_a_huge_sparse_file_keeps_its_holes])

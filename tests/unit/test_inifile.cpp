@@ -3,8 +3,14 @@
 #include <algorithm>
 
 #include <csignal>
+#include <cstddef>
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 #include <chrono>
 #include <climits>
@@ -12,6 +18,7 @@
 #include "ConfigDir.h"
 #include "IniFiles.h"
 #include "Profile.h"
+#include "WinApi.h"
 
 namespace fs = std::filesystem;
 
@@ -37,6 +44,26 @@ std::vector<std::string> Entries(const fs::path& dir)
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// From here on in this process, as on a file system without unnamed files
+// (NFS), an open with O_TMPFILE fails with EOPNOTSUPP; and the system call
+// Call, when one is given, fails with Error.
+void FailCalls(long Call = -1, int Error = 0)
+{
+    sock_filter code[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),   // the flags' low half
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, __O_TMPFILE, 0, 3),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(Call), 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<std::uint32_t>(Error)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(code)), code};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        _exit(99);
 }
 
 using IniRead = ConfigDirTest;
@@ -293,13 +320,96 @@ TEST_F(IniWrite, KeepsTheModeAndWritesThroughSymbolicLinks)
     EXPECT_EQ(ini.ReadInteger("Config", "Banner", 0), 3);
 }
 
+TEST_F(IniWrite, WithoutUnnamedFilesTheNewFileIsNamedAndEveryStepIsChecked)
+{
+    TIniFile ini("NOXIDLE.INI");
+    const std::string old = "[Config]\nBanner=1\n";
+    const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    WriteIni(old);
+    fs::permissions(IniPath(), mode);
+    // Each call of the save failing: the old file stays, and so does nothing else.
+    for (const long call : {SYS_pwrite64, SYS_fchmod, SYS_fdatasync, SYS_close, SYS_rename}) {
+        const int status = InChild([&] {
+            FailCalls(call, EIO);
+            return RaisedBy([&] { ini.WriteInteger("Config", "Banner", 2); }) == "Unable to write to NOXIDLE.INI" ? 0 : 1;
+        });
+        EXPECT_EQ(status, 0) << "system call " << call;
+        EXPECT_EQ(ReadIni(), old) << "system call " << call;
+        EXPECT_EQ(Entries(Config), std::vector<std::string>{"NOXIDLE.INI"}) << "system call " << call;
+    }
+    EXPECT_EQ(InChild([&] {
+                  FailCalls();
+                  ini.WriteInteger("Config", "Banner", 2);
+                  return 0;
+              }),
+              0);
+    EXPECT_EQ(ReadIni(), "[Config]\nBanner=2\n");
+    EXPECT_EQ(fs::status(IniPath()).permissions() & fs::perms::all, mode);
+    EXPECT_EQ(Entries(Config), std::vector<std::string>{"NOXIDLE.INI"});
+}
+
+TEST_F(IniWrite, UnderTheInstanceLockAReadOrASaveRemovesWhatAKilledSaveLeft)
+{
+    TIniFile ini("NOXIDLE.INI");
+    WriteIni("[Config]\nBanner=1\n");
+    WriteBytes(Root / "target", "x");
+    // Only this user's files of the temporary names stand for killed saves.
+    const std::vector<std::string> others = {"NOXIDLE.INI.Ab12", "NOXIDLE.INI.Ab12Cd3", "NOXIDLE.INI.Ab-2Cd",
+                                             "OTHER.INI.Ab12Cd", "NOXIDLE.INI.Folder", "NOXIDLE.INI.Linked"};
+    const auto leave = [&] {
+        WriteBytes(Config / "NOXIDLE.INI.Ab12Cd", "[Config]\nBanner=9\n");
+        for (const std::string& name : others)
+            if (name.ends_with("Folder"))
+                fs::create_directories(Config / name);
+            else if (name.ends_with("Linked") && !fs::is_symlink(Config / name))
+                fs::create_symlink(Root / "target", Config / name);
+            else if (!name.ends_with("Linked"))
+                WriteBytes(Config / name, "x");
+        if (geteuid() == 0) {
+            WriteBytes(Config / "NOXIDLE.INI.Theirs", "x");
+            ASSERT_EQ(chown((Config / "NOXIDLE.INI.Theirs").c_str(), 65534, 65534), 0);
+        }
+    };
+    std::vector<std::string> kept = others;
+    kept.push_back("NOXIDLE.INI");
+    if (geteuid() == 0)
+        kept.push_back("NOXIDLE.INI.Theirs");
+    std::sort(kept.begin(), kept.end());
+    std::vector<std::string> all = kept;
+    all.push_back("NOXIDLE.INI.Ab12Cd");
+    std::sort(all.begin(), all.end());
+
+    setenv("XDG_RUNTIME_DIR", Root.c_str(), 1);
+    for (const bool locked : {false, true})
+        for (const bool save : {false, true}) {
+            leave();
+            ASSERT_EQ(InChild([&] {
+                          if (locked && (PreviousInstanceRunning("velmora-unit") || InstanceLockPath().empty()))
+                              return 1;
+                          if (save)
+                              ini.WriteInteger("Config", "Banner", 2);
+                          else
+                              ini.ReadInteger("Config", "Banner", 0);
+                          return 0;
+                      }),
+                      0);
+            EXPECT_EQ(Entries(Config), locked ? kept : all) << "locked " << locked << ", save " << save;
+        }
+    EXPECT_EQ(ReadBytes(Root / "target"), "x");
+    unsetenv("XDG_RUNTIME_DIR");
+}
+
 TEST_F(IniWrite, FailureRaisesAndLeavesTheFileAsItWas)
 {
     TIniFile ini("NOXIDLE.INI");
 
     fs::create_directories(IniPath());
     WriteBytes(IniPath() / "inside", "x");
+    // Standard error says where and why.
+    testing::internal::CaptureStderr();
     EXPECT_EQ(RaisedBy([&] { ini.WriteString("Config", "Banner", "1"); }), "Unable to write to NOXIDLE.INI");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string(program_invocation_short_name) + ": cannot write to " + IniPath().string() + ": Is a directory\n");
     EXPECT_TRUE(fs::is_directory(IniPath()));
     EXPECT_EQ(ReadBytes(IniPath() / "inside"), "x");
     fs::remove_all(IniPath());

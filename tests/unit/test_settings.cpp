@@ -6,6 +6,7 @@
 #include <random>
 #include <sys/wait.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "ConfigDir.h"
 #include "Settings.h"
@@ -119,6 +120,10 @@ TEST_F(SettingsFile, SaveKeepsForeignContentByteForByte)
     EXPECT_EQ(values.Banner, 42);
     values.Bounce = 12;
     SaveSettingsValues(ini, values);
+    // The holes stay holes: the new file takes no more of the disk than the old.
+    struct stat st {};
+    ASSERT_EQ(stat(IniPath().c_str(), &st), 0);
+    EXPECT_LT(st.st_blocks * 512, 1 << 20);
     EXPECT_EQ(ReadIni(), "; hand-made\r\n"
                          "[Desktop]\r\n"
                          "Wallpaper=tiles.bmp\r\n"
@@ -363,6 +368,10 @@ TEST_F(SettingsFile, HugeSparseFilesLoadAndKeepEveryByte)
     EXPECT_EQ(values, expected);
     values.Bounce = 12;
     SaveSettingsValues(ini, values);
+    // The holes stay holes: the new file takes no more of the disk than the old.
+    struct stat st {};
+    ASSERT_EQ(stat(IniPath().c_str(), &st), 0);
+    EXPECT_LT(st.st_blocks * 512, 1 << 20);
     // The NULs are one long line of the section: the new keys come after it.
     const std::string added = Lines("\n", {"Bounce=12", C, N, F, S, M});
     ASSERT_EQ(fs::file_size(IniPath()), head.size() + middle + 1 + added.size() + tail.size() - 1);
