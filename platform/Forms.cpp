@@ -552,9 +552,22 @@ public:
                 msg.message = WM_MOUSEMOVE;
                 break;
             }
-            const int base = m->button() == Qt::RightButton ? WM_RBUTTONDOWN
-                           : m->button() == Qt::MiddleButton ? WM_MBUTTONDOWN
-                                                             : WM_LBUTTONDOWN;
+            // The old desktop knew three buttons: the others (back, forward
+            // and any further one) are no message at all.
+            int base;
+            switch (m->button()) {
+            case Qt::LeftButton:
+                base = WM_LBUTTONDOWN;
+                break;
+            case Qt::RightButton:
+                base = WM_RBUTTONDOWN;
+                break;
+            case Qt::MiddleButton:
+                base = WM_MBUTTONDOWN;
+                break;
+            default:
+                return false;
+            }
             const int offset = e->type() == QEvent::MouseButtonPress ? 0 : e->type() == QEvent::MouseButtonRelease ? 1 : 2;
             msg.message = static_cast<std::uint16_t>(base + offset);
             break;

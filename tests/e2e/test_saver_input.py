@@ -49,6 +49,11 @@ def test_button_press_ends_but_a_release_alone_does_not(args):
         p, _ = s.start_saver((500, 400))
         s.xdo("mouseup", "1", check=False)
         assert alive_after(p, 0.7), "a button release ended the saver"
+        # The wheel (4 to 7), back and forward (8, 9) and any further button
+        # are none of the three buttons.
+        for button in ("4", "5", "6", "7", "8", "9", "10"):
+            s.xdo("click", button)
+            assert alive_after(p, 0.3), f"button {button} ended the saver"
         rc = s.press_until_exit(p, "mouse", "1")
         assert rc == 0, rc
     finally:
