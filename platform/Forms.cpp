@@ -71,8 +71,6 @@ public:
     // beneath it. Another program may hold either for a while: on X11 a grab
     // that failed is tried again at each beat until it holds.
     bool grabWhenShown = false;
-    // Mouse positions over this window are reported in this form's coordinates.
-    QPointer<QWidget> inputFrame;
     bool grabbed = false;
     bool keyboardHeld = false;
     bool pointerHeld = false;
@@ -340,11 +338,6 @@ void TForm::PlaceWindow()
     }
 }
 
-void TForm::SetInputFrame(TForm* Frame)
-{
-    static_cast<FormWidget*>(WidgetOf(this))->inputFrame = Frame ? WidgetOf(Frame) : nullptr;
-}
-
 void TForm::Show()
 {
     SetVisible(true);
@@ -510,16 +503,20 @@ public:
         return handled;
     }
 
-    // The form whose coordinates a window's mouse messages are reported in,
-    // when it is not the window's own.
-    static QWidget* InputFrameOf(QWindow* window)
+    // Whether the window is that of a form over a whole screen. The old
+    // desktop's screen had its origin where such a form's client area
+    // starts, so its mouse messages are in the desktop's coordinates, as the
+    // pointer's place is: also where the screen does not start at the
+    // desktop's origin, or moved there after the form was shown.
+    static bool CoversScreen(QWindow* window)
     {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->windowHandle() == window) {
                 auto* fw = dynamic_cast<FormWidget*>(w);
-                return fw ? fw->inputFrame.data() : nullptr;
+                return fw && fw->control && fw->form()->WindowState() == wsMaximized
+                    && fw->form()->BorderStyle() == bsNone && !Embedded(fw);
             }
-        return nullptr;
+        return false;
     }
 
     static bool TranslateMessage(QWindow* window, QEvent* e, TMsg& msg)
@@ -543,9 +540,7 @@ public:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove: {
             auto* m = static_cast<QSinglePointEvent*>(e);
-            QPoint p = m->position().toPoint();
-            if (QWidget* frame = InputFrameOf(window))
-                p = m->globalPosition().toPoint() - frame->mapToGlobal(QPoint(0, 0));
+            const QPoint p = (CoversScreen(window) ? m->globalPosition() : m->position()).toPoint();
             msg.lParam = MakeLParam(p.x(), p.y());
             msg.wParam = 0;
             if (e->type() == QEvent::MouseMove || e->type() == QEvent::Enter) {

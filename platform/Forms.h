@@ -48,9 +48,6 @@ public:
     // A borderless maximised form takes the keyboard while shown, so that
     // no key goes to the window beneath; a second such form may leave it.
     void SetGrabsKeyboard(bool Value) { FGrabsKeyboard = Value; }
-    // Mouse messages of this form's window are reported in Frame's client
-    // coordinates (for forms that extend another one).
-    void SetInputFrame(TForm* Frame);
 
     TWinControl* ActiveControl() const { return FActiveControl; }
     void SetActiveControl(TWinControl* Value) { FActiveControl = Value; }

@@ -101,8 +101,6 @@ void TScrnFrm::CoverOtherScreens()
         cover->SetCaption("ScrnFrm");
         cover->SetMonitorRect(r);
         cover->SetGrabsKeyboard(false);
-        // Input over a cover counts as input over this screen.
-        cover->SetInputFrame(this);
         cover->AfterConstruction();
         cover->Show();
         FCovers.push_back(std::move(cover));

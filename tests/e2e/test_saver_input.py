@@ -1,5 +1,6 @@
 """QZW /S under Xvfb: covers the screen, ends on the first real input."""
 
+import subprocess
 import time
 
 from harness import Session, alive_after, run_tests, wait_exit
@@ -60,6 +61,21 @@ def test_button_press_ends_but_a_release_alone_does_not(args):
         s.close()
 
 
+def test_moves_count_from_the_start_on_a_screen_right_of_another(args):
+    # The saver's screen starts 1024 pixels right of the desktop's origin.
+    s = Session(args, 2048, 768)
+    try:
+        for monitor, place, output in (("B", "+0+0", "none"), ("A", "+1024+0", "screen")):
+            subprocess.run(["xrandr", "--setmonitor", monitor, "1024/270x768/200" + place, output], env=s.env,
+                           check=True, capture_output=True)
+        p, _ = s.start_saver((1500, 400))
+        assert s.moves_leave_running(p, ((1515, 415), (1485, 390)), 0.7), "a move within 15 pixels ended the saver"
+        s.move(1516, 400)
+        assert wait_exit(p, 5) == 0
+    finally:
+        s.close()
+
+
 def test_grabs_held_elsewhere_for_a_second_are_taken_once_free(args):
     s = Session(args)
     x = libx11()
@@ -97,4 +113,5 @@ def test_grabs_held_elsewhere_for_a_second_are_taken_once_free(args):
 if __name__ == "__main__":
     run_tests([test_covers_the_screen_black, test_moves_within_fifteen_pixels_survive_and_sixteen_end,
                test_key_press_ends_before_its_release, test_button_press_ends_but_a_release_alone_does_not,
+               test_moves_count_from_the_start_on_a_screen_right_of_another,
                test_grabs_held_elsewhere_for_a_second_are_taken_once_free])
