@@ -101,19 +101,19 @@ public:
         }
     }
 
-    // While shown over a screen, a change of the screen's size re-places it.
-    void followScreen(bool on)
+    // Every form hears that the screens changed, once the change is whole.
+    // A form may make and free forms as it answers: those it frees are not
+    // asked, those it makes are placed for the new screens already.
+    static void tellScreensChanged()
     {
-        QObject::disconnect(screenWatch);
-        if (!on)
-            return;
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            screenWatch = QObject::connect(screen, &QScreen::geometryChanged, this, [this] {
-                if (control && control->Visible())
-                    form()->PlaceWindow();
-            });
+        std::vector<QPointer<FormWidget>> forms;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = dynamic_cast<FormWidget*>(w))
+                forms.emplace_back(f);
+        for (const QPointer<FormWidget>& f : forms)
+            if (f && f->control)
+                CallGuarded([&f] { f->form()->ScreenChanged(); });
     }
-    QMetaObject::Connection screenWatch;
 
     // A Wayland compositor may show a window late, never, or not full screen;
     // a saver it will not show full screen fails, once, rather than wait.
@@ -338,6 +338,13 @@ void TForm::PlaceWindow()
     }
 }
 
+void TForm::ScreenChanged()
+{
+    // A form that covers a screen, or fills a host's window, covers it still.
+    if (Visible() && FWindowState == wsMaximized && FBorderStyle == bsNone)
+        PlaceWindow();
+}
+
 void TForm::Show()
 {
     SetVisible(true);
@@ -365,7 +372,6 @@ void TForm::SetVisible(bool Value)
         static_cast<FormWidget*>(w)->grabWhenShown = FGrabsKeyboard && covers;
         if (covers && OnWayland())
             static_cast<FormWidget*>(w)->checkFullScreenSoon();
-        static_cast<FormWidget*>(w)->followScreen(covers && !FHasMonitorRect);
         if (covers)
             w->showFullScreen();
         else if (Embedded(w))
@@ -384,7 +390,6 @@ void TForm::SetVisible(bool Value)
         TControl::SetVisible(false);
         struct Reset { bool& f; ~Reset() { f = false; } } reset{FInHide};
         static_cast<FormWidget*>(w)->releaseGrab();
-        static_cast<FormWidget*>(w)->followScreen(false);
         w->hide();
         DoHide();
     }
@@ -467,6 +472,40 @@ public:
     TApplication* owner = nullptr;
 
     static constexpr QEvent::Type QuitEvent = static_cast<QEvent::Type>(QEvent::User + 18);
+
+    // A screen that comes, goes or changes its size or place is told to the
+    // forms from the loop: one change of the desktop arrives as several
+    // signals, and the toolkit is still busy with its screens while it sends
+    // them.
+    void watchScreens()
+    {
+        for (QScreen* s : QGuiApplication::screens())
+            watchScreen(s);
+        connect(app.get(), &QGuiApplication::screenAdded, this, [this](QScreen* s) {
+            watchScreen(s);
+            screensChanged();
+        });
+        connect(app.get(), &QGuiApplication::screenRemoved, this, [this] { screensChanged(); });
+        connect(app.get(), &QGuiApplication::primaryScreenChanged, this, [this] { screensChanged(); });
+    }
+    void watchScreen(QScreen* s)
+    {
+        connect(s, &QScreen::geometryChanged, this, [this] { screensChanged(); });
+    }
+    void screensChanged()
+    {
+        if (screensChangePending)
+            return;
+        screensChangePending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                screensChangePending = false;
+                FormWidget::tellScreensChanged();
+            },
+            Qt::QueuedConnection);
+    }
+    bool screensChangePending = false;
 
     bool event(QEvent* e) override
     {
@@ -635,6 +674,7 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), FImpl(
     qInstallMessageHandler(RunMessageHandler);
     ToolkitHandler = previous;
     FImpl->app->installEventFilter(FImpl.get());
+    FImpl->watchScreens();
     // Forms close through the application, never by the toolkit on its own.
     FImpl->app->setQuitOnLastWindowClosed(false);
     EnsureFontSubstitutions();
@@ -738,6 +778,7 @@ void TScreen::SetLayoutSize(int AWidth, int AHeight)
         return;
     FLayoutWidth = AWidth;
     FLayoutHeight = AHeight;
+    FormWidget::tellScreensChanged();
 }
 
 int TScreen::Width() const

@@ -79,6 +79,10 @@ public:
 
 protected:
     void Paint() override;
+    // The screens changed: one came or went, or changed its size or place,
+    // or a new layout size stands in for them. A form that covers a screen
+    // or fills a host's window is placed anew.
+    virtual void ScreenChanged();
     virtual void DoShow();
     virtual void DoHide();
     void TextChanged() override;
@@ -186,7 +190,8 @@ public:
     // A host's window standing in for the screen: while set (both above 0)
     // Width, Height and PrimaryRect report it, there are no other screens,
     // and a maximised borderless form that is embedded in the host's window
-    // fills it. 0, 0 goes back to the screen.
+    // fills it. 0, 0 goes back to the screen. A new size is a change of the
+    // screens to every form, told before this returns.
     void SetLayoutSize(int AWidth, int AHeight);
     bool HasLayoutSize() const { return FLayoutWidth > 0 && FLayoutHeight > 0; }
     // The application-wide pointer shape: crNone hides the pointer over the
