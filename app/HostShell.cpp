@@ -108,21 +108,38 @@ int Fail(const std::string& Message)
     return 1;
 }
 
-// Lays the saver screen out for the host's window as it is now and shows it
-// there. A window smaller than the designed screen shows the designed
-// layout scaled down, so that nothing is cut and the sprite has room.
-void ShowSaver(THostWindow* Host, bool Fps)
+// A window smaller than the designed screen shows the designed layout
+// scaled down, so that nothing is cut and the sprite has room.
+bool ShownScaled(const THostWindow* Host)
 {
-    const bool small = Host->Width() < DesignWidth || Host->Height() < DesignHeight;
-    if (small)
+    return Host->Width() < DesignWidth || Host->Height() < DesignHeight;
+}
+
+// The screen that the saver screen is laid out for: the host's window, or
+// the designed screen in a small one.
+void SetLayoutFor(const THostWindow* Host)
+{
+    if (ShownScaled(Host))
         Screen->SetLayoutSize(DesignWidth, DesignHeight);
     else
         Screen->SetLayoutSize(Host->Width(), Host->Height());
-    Application->CreateForm(ScrnFrm);
-    if (small)
+}
+
+void EmbedSaver(THostWindow* Host)
+{
+    if (ShownScaled(Host))
         Host->EmbedScaled(ScrnFrm);
     else
         Host->Embed(ScrnFrm);
+}
+
+// Lays the saver screen out for the host's window as it is now and shows it
+// there.
+void ShowSaver(THostWindow* Host, bool Fps)
+{
+    SetLayoutFor(Host);
+    Application->CreateForm(ScrnFrm);
+    EmbedSaver(Host);
     // The host ends the saver; no input of the user's does.
     ScrnFrm->SetWatchInput(false);
     TFrameMeter* meter = Fps ? new TFrameMeter(ScrnFrm) : nullptr;
@@ -133,12 +150,15 @@ void ShowSaver(THostWindow* Host, bool Fps)
         meter->SetBottom(ScrnFrm->Label1->Top() - 2);
 }
 
-// A new saver screen, made afresh as if the program had started now.
-void RestartSaver(THostWindow* Host, bool Fps)
+// The same saver screen in a window of a new size: laid out again (the new
+// layout size tells it), and moved between a view of its own size and a
+// scaled one when the window crossed the designed size. What it shows and
+// where its motion stands go on.
+void FollowResize(THostWindow* Host, bool WasScaled)
 {
-    Application->FreeForm(ScrnFrm);
-    ScrnFrm = nullptr;
-    ShowSaver(Host, Fps);
+    SetLayoutFor(Host);
+    if (ShownScaled(Host) != WasScaled)
+        EmbedSaver(Host);
 }
 }  // namespace
 
@@ -174,14 +194,16 @@ int RunHost(const THostOptions& Options)
     // Shared with the handler, which the host keeps until the application goes.
     auto code = std::make_shared<int>(0);
     host->OnGone = [](TObject*) { Application->Terminate(); };
-    host->OnResize = [host, fps, code](TObject*) {
+    auto scaled = std::make_shared<bool>(ShownScaled(host));
+    host->OnResize = [host, code, scaled](TObject*) {
         if (const std::string tooLarge = TooLargeMessage(host->Width(), host->Height()); !tooLarge.empty()) {
             if (!*code)
                 *code = Fail(tooLarge);
             Application->Terminate();
             return;
         }
-        RestartSaver(host, fps);
+        FollowResize(host, *scaled);
+        *scaled = ShownScaled(host);
     };
     auto* signals = new TSignalWatch(Application);
     signals->OnTerminate = [](TObject*) { Application->Terminate(); };

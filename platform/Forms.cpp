@@ -48,8 +48,6 @@ public:
     // beneath it. Another program may hold either for a while: on X11 a grab
     // that failed is tried again at each beat until it holds.
     bool grabWhenShown = false;
-    // Mouse positions over this window are reported in this form's coordinates.
-    QPointer<QWidget> inputFrame;
     bool grabbed = false;
     bool keyboardHeld = false;
     bool pointerHeld = false;
@@ -83,19 +81,19 @@ public:
         }
     }
 
-    // While shown over a screen, a change of the screen's size re-places it.
-    void followScreen(bool on)
+    // Every form hears that the screens changed, once the change is whole.
+    // A form may make and free forms as it answers: those it frees are not
+    // asked, those it makes are placed for the new screens already.
+    static void tellScreensChanged()
     {
-        QObject::disconnect(screenWatch);
-        if (!on)
-            return;
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            screenWatch = QObject::connect(screen, &QScreen::geometryChanged, this, [this] {
-                if (control && control->Visible())
-                    form()->PlaceWindow();
-            });
+        std::vector<QPointer<FormWidget>> forms;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = dynamic_cast<FormWidget*>(w))
+                forms.emplace_back(f);
+        for (const QPointer<FormWidget>& f : forms)
+            if (f && f->control)
+                CallGuarded([&f] { f->form()->ScreenChanged(); });
     }
-    QMetaObject::Connection screenWatch;
 
     // A Wayland compositor may show a window late, never, or not full screen;
     // a saver it will not show full screen fails, once, rather than wait.
@@ -324,9 +322,11 @@ void TForm::PlaceWindow()
     }
 }
 
-void TForm::SetInputFrame(TForm* Frame)
+void TForm::ScreenChanged()
 {
-    static_cast<FormWidget*>(WidgetOf(this))->inputFrame = Frame ? WidgetOf(Frame) : nullptr;
+    // A form that covers a screen, or fills a host's window, covers it still.
+    if (Visible() && FWindowState == wsMaximized && FBorderStyle == bsNone)
+        PlaceWindow();
 }
 
 void TForm::Show()
@@ -356,7 +356,6 @@ void TForm::SetVisible(bool Value)
         static_cast<FormWidget*>(w)->grabWhenShown = FGrabsKeyboard && covers;
         if (covers && OnWayland())
             static_cast<FormWidget*>(w)->checkFullScreenSoon();
-        static_cast<FormWidget*>(w)->followScreen(covers && !FHasMonitorRect);
         if (covers)
             w->showFullScreen();
         else if (Embedded(w))
@@ -375,7 +374,6 @@ void TForm::SetVisible(bool Value)
         TControl::SetVisible(false);
         struct Reset { bool& f; ~Reset() { f = false; } } reset{FInHide};
         static_cast<FormWidget*>(w)->releaseGrab();
-        static_cast<FormWidget*>(w)->followScreen(false);
         w->hide();
         DoHide();
     }
@@ -453,6 +451,40 @@ public:
 
     static constexpr QEvent::Type QuitEvent = static_cast<QEvent::Type>(QEvent::User + 18);
 
+    // A screen that comes, goes or changes its size or place is told to the
+    // forms from the loop: one change of the desktop arrives as several
+    // signals, and the toolkit is still busy with its screens while it sends
+    // them.
+    void watchScreens()
+    {
+        for (QScreen* s : QGuiApplication::screens())
+            watchScreen(s);
+        connect(app.get(), &QGuiApplication::screenAdded, this, [this](QScreen* s) {
+            watchScreen(s);
+            screensChanged();
+        });
+        connect(app.get(), &QGuiApplication::screenRemoved, this, [this] { screensChanged(); });
+        connect(app.get(), &QGuiApplication::primaryScreenChanged, this, [this] { screensChanged(); });
+    }
+    void watchScreen(QScreen* s)
+    {
+        connect(s, &QScreen::geometryChanged, this, [this] { screensChanged(); });
+    }
+    void screensChanged()
+    {
+        if (screensChangePending)
+            return;
+        screensChangePending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                screensChangePending = false;
+                FormWidget::tellScreensChanged();
+            },
+            Qt::QueuedConnection);
+    }
+    bool screensChangePending = false;
+
     bool event(QEvent* e) override
     {
         if (e->type() == QuitEvent) {
@@ -488,16 +520,20 @@ public:
         return handled;
     }
 
-    // The form whose coordinates a window's mouse messages are reported in,
-    // when it is not the window's own.
-    static QWidget* InputFrameOf(QWindow* window)
+    // Whether the window is that of a form over a whole screen. The old
+    // desktop's screen had its origin where such a form's client area
+    // starts, so its mouse messages are in the desktop's coordinates, as the
+    // pointer's place is: also where the screen does not start at the
+    // desktop's origin, or moved there after the form was shown.
+    static bool CoversScreen(QWindow* window)
     {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->windowHandle() == window) {
                 auto* fw = dynamic_cast<FormWidget*>(w);
-                return fw ? fw->inputFrame.data() : nullptr;
+                return fw && fw->control && fw->form()->WindowState() == wsMaximized
+                    && fw->form()->BorderStyle() == bsNone && !Embedded(fw);
             }
-        return nullptr;
+        return false;
     }
 
     static bool TranslateMessage(QWindow* window, QEvent* e, TMsg& msg)
@@ -521,18 +557,29 @@ public:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove: {
             auto* m = static_cast<QSinglePointEvent*>(e);
-            QPoint p = m->position().toPoint();
-            if (QWidget* frame = InputFrameOf(window))
-                p = m->globalPosition().toPoint() - frame->mapToGlobal(QPoint(0, 0));
+            const QPoint p = (CoversScreen(window) ? m->globalPosition() : m->position()).toPoint();
             msg.lParam = MakeLParam(p.x(), p.y());
             msg.wParam = 0;
             if (e->type() == QEvent::MouseMove || e->type() == QEvent::Enter) {
                 msg.message = WM_MOUSEMOVE;
                 break;
             }
-            const int base = m->button() == Qt::RightButton ? WM_RBUTTONDOWN
-                           : m->button() == Qt::MiddleButton ? WM_MBUTTONDOWN
-                                                             : WM_LBUTTONDOWN;
+            // The old desktop knew three buttons: the others (back, forward
+            // and any further one) are no message at all.
+            int base;
+            switch (m->button()) {
+            case Qt::LeftButton:
+                base = WM_LBUTTONDOWN;
+                break;
+            case Qt::RightButton:
+                base = WM_RBUTTONDOWN;
+                break;
+            case Qt::MiddleButton:
+                base = WM_MBUTTONDOWN;
+                break;
+            default:
+                return false;
+            }
             const int offset = e->type() == QEvent::MouseButtonPress ? 0 : e->type() == QEvent::MouseButtonRelease ? 1 : 2;
             msg.message = static_cast<std::uint16_t>(base + offset);
             break;
@@ -620,6 +667,7 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), FImpl(
     qInstallMessageHandler(RunMessageHandler);
     ToolkitHandler = previous;
     FImpl->app->installEventFilter(FImpl.get());
+    FImpl->watchScreens();
     // Forms close through the application, never by the toolkit on its own.
     FImpl->app->setQuitOnLastWindowClosed(false);
     EnsureFontSubstitutions();
@@ -725,6 +773,7 @@ void TScreen::SetLayoutSize(int AWidth, int AHeight)
         return;
     FLayoutWidth = AWidth;
     FLayoutHeight = AHeight;
+    FormWidget::tellScreensChanged();
 }
 
 int TScreen::Width() const

@@ -48,9 +48,6 @@ public:
     // A borderless maximised form takes the keyboard while shown, so that
     // no key goes to the window beneath; a second such form may leave it.
     void SetGrabsKeyboard(bool Value) { FGrabsKeyboard = Value; }
-    // Mouse messages of this form's window are reported in Frame's client
-    // coordinates (for forms that extend another one).
-    void SetInputFrame(TForm* Frame);
 
     TWinControl* ActiveControl() const { return FActiveControl; }
     void SetActiveControl(TWinControl* Value) { FActiveControl = Value; }
@@ -82,6 +79,10 @@ public:
 
 protected:
     void Paint() override;
+    // The screens changed: one came or went, or changed its size or place,
+    // or a new layout size stands in for them. A form that covers a screen
+    // or fills a host's window is placed anew.
+    virtual void ScreenChanged();
     virtual void DoShow();
     virtual void DoHide();
     void TextChanged() override;
@@ -188,7 +189,8 @@ public:
     // A host's window standing in for the screen: while set (both above 0)
     // Width, Height and PrimaryRect report it, there are no other screens,
     // and a maximised borderless form that is embedded in the host's window
-    // fills it. 0, 0 goes back to the screen.
+    // fills it. 0, 0 goes back to the screen. A new size is a change of the
+    // screens to every form, told before this returns.
     void SetLayoutSize(int AWidth, int AHeight);
     bool HasLayoutSize() const { return FLayoutWidth > 0 && FLayoutHeight > 0; }
     // The application-wide pointer shape: crNone hides the pointer over the

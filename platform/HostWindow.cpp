@@ -158,11 +158,14 @@ static QWindow* InnerWindow(TForm* Form, bool Root)
 
 void THostWindow::EmbedScaled(TForm* Form)
 {
+    // The form's window leaves a stage of before only once it has a new one:
+    // a window takes its inner windows with it when it goes.
+    auto stage = std::make_unique<QWindow>();
+    stage->resize(Form->Width(), Form->Height());
+    stage->create();
+    InnerWindow(Form, false)->setParent(stage.get());
     FImpl->dropScaled();
-    FImpl->stage = std::make_unique<QWindow>();
-    FImpl->stage->resize(Form->Width(), Form->Height());
-    FImpl->stage->create();
-    InnerWindow(Form, false)->setParent(FImpl->stage.get());
+    FImpl->stage = std::move(stage);
     FImpl->view = std::make_unique<ScaledView>(WidgetOf(Form));
     FImpl->view->winId();
     FImpl->view->windowHandle()->setParent(FImpl->window.get());
@@ -172,9 +175,9 @@ void THostWindow::EmbedScaled(TForm* Form)
 
 void THostWindow::Embed(TForm* Form)
 {
-    FImpl->dropScaled();
     QWindow* inner = InnerWindow(Form, FImpl->root);
     inner->setParent(FImpl->window.get());
+    FImpl->dropScaled();
     if (FImpl->root) {
         // On the root window the saver is the desktop's background: every
         // other window stays above it.

@@ -48,8 +48,9 @@ public:
     TWindowId Id() const;
 
     // Puts the form's window inside this one, before the form is first
-    // shown. The form draws there and takes no input: clicks and keys go to
-    // the host, and the host's window keeps the focus.
+    // shown or, for a window that changed its size, from a scaled view. The
+    // form draws there and takes no input: clicks and keys go to the host,
+    // and the host's window keeps the focus.
     void Embed(TForm* Form);
     // As Embed, for a window smaller than the form: the form keeps its own
     // size and draws out of sight, and this window shows it scaled down to

@@ -12,22 +12,18 @@
 
 namespace {
 
-// Only what can still grow into a 32-bit number gets in: digits after at
-// most one leading sign. Pasting other text is refused as a whole.
+// Only characters that can belong to a number get in: digits after at most
+// one leading sign. A number too large for 32 bits is kept as typed and reads
+// as no number. Pasting other text is refused as a whole.
 bool CanBelongToNumber(const QString& s)
 {
     qsizetype i = 0;
     if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
         ++i;
-    long long v = 0;
-    for (; i < s.size(); ++i) {
+    for (; i < s.size(); ++i)
         if (s[i] < u'0' || s[i] > u'9')
             return false;
-        v = v * 10 + (s[i].unicode() - u'0');
-        if (v > 2147483648LL)
-            return false;
-    }
-    return !(s.startsWith(u'-') ? v > 2147483648LL : v > 2147483647LL);
+    return true;
 }
 
 class SpinWidget : public QAbstractSpinBox {

@@ -22,13 +22,43 @@ void TScrnFrm::FormCreate(TObject*)
     // their width, in 32-bit integer arithmetic as designed.
     const std::int32_t screenWidth = Screen->Width();
     const std::int32_t screenHeight = Screen->Height();
+    FDesignedWidth = Width();
+    FDesignedFontSize = Font()->Size();
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl* c = Controls(i);
+        FDesigned.push_back({c, c->BoundsRect(), c->Font()->Size()});
+    }
+    // The form's own size only once: shown, it is maximised.
     if (screenWidth != 640) {
-        const std::int32_t w0 = Width();
         SetHeight(static_cast<std::int32_t>(Height()) * screenHeight / 480);
         SetWidth(static_cast<std::int32_t>(Width()) * screenWidth / 640);
+    }
+    LayOut();
+}
+
+void TScrnFrm::LayOut()
+{
+    const std::int32_t screenWidth = Screen->Width();
+    const std::int32_t screenHeight = Screen->Height();
+    FLayoutWidth = screenWidth;
+    FLayoutHeight = screenHeight;
+    // From the designed places each time, so that no size leaves a trace in
+    // the next one.
+    for (const TDesignedPlace& d : FDesigned) {
+        d.Control->SetBounds(d.Bounds.Left, d.Bounds.Top, d.Bounds.Width(), d.Bounds.Height());
+        if (!d.Control->ParentFont())
+            d.Control->Font()->SetSize(d.FontSize);
+    }
+    if (screenWidth != 640)
         ScaleBy(screenWidth, 640);
-        if (w0 != 0)
-            Font()->SetSize(Font()->Size() * (Width() / w0));
+    // The form's own font grows only by whole times its designed width.
+    if (FDesignedWidth != 0)
+        Font()->SetSize(FDesignedFontSize * (FDesignedWidth * screenWidth / 640 / FDesignedWidth));
+    // The lines size themselves to their text, which a scale of their
+    // designed size does not keep.
+    for (TLabel* line : {Label1, static_cast<TLabel*>(DRLabel1)}) {
+        line->SetAutoSize(false);
+        line->SetAutoSize(true);
     }
     // Scaling by the width alone puts the clock row below the bottom of any
     // screen wider than 4:3; keep it on the screen, as far from the bottom
@@ -49,14 +79,52 @@ void TScrnFrm::FormCreate(TObject*)
     Bounce->SetTop(areaTop);
 }
 
+void TScrnFrm::ScreenChanged()
+{
+    TForm::ScreenChanged();
+    if (FDesigned.empty())
+        return;   // not created yet: creation lays it out
+    if (Screen->Width() != FLayoutWidth || Screen->Height() != FLayoutHeight) {
+        LayOut();
+        PlaceStartLine();
+        KeepLineOnScreen(DRLabel1, FClockLeft);
+        KeepSpriteInArea();
+    }
+    if (Visible() && FWatchInput && Screen->OtherScreens() != FCoveredScreens) {
+        CoverOtherScreens();
+        // New covers come up over this screen where a screen overlaps it.
+        BringToFront();
+    }
+}
+
+void TScrnFrm::PlaceStartLine()
+{
+    Label1->SetTop(DRLabel1->Top());
+    KeepLineOnScreen(Label1, 0);
+}
+
+void TScrnFrm::KeepSpriteInArea()
+{
+    // The sprite goes on from where it stands, unless a smaller area would
+    // leave it outside.
+    TBounceBitmap* sprite = Bounce->BounceBitmap();
+    if (sprite->Bitmap()->Empty())
+        return;
+    const int maxLeft = std::max(0, Bounce->Width() - sprite->Bitmap()->Width());
+    const int maxTop = std::max(0, Bounce->Height() - sprite->Bitmap()->Height());
+    if (sprite->Left() > maxLeft)
+        sprite->SetLeft(static_cast<std::int16_t>(maxLeft));
+    if (sprite->Top() > maxTop)
+        sprite->SetTop(static_cast<std::int16_t>(maxTop));
+}
+
 void TScrnFrm::FormShow(TObject*)
 {
     Banner1->StartAt(0);
     // The time first, then the date, each read on its own.
     const std::string time = TimeToStrNow();
     Label1->SetCaption("Sleeping started at " + time + " on " + DateToStrNow());
-    Label1->SetTop(DRLabel1->Top());
-    KeepLineOnScreen(Label1, 0);
+    PlaceStartLine();
     // Where the window system keeps the pointer's place to itself, the first
     // pointer message this screen gets says where the pointer stood.
     TPoint p;
@@ -92,7 +160,8 @@ void TScrnFrm::FormHide(TObject*)
 void TScrnFrm::CoverOtherScreens()
 {
     FCovers.clear();
-    for (const TRect& r : Screen->OtherScreens()) {
+    FCoveredScreens = Screen->OtherScreens();
+    for (const TRect& r : FCoveredScreens) {
         auto cover = std::make_unique<TForm>(nullptr);
         cover->SetBorderStyle(bsNone);
         cover->SetFormStyle(fsStayOnTop);
@@ -101,8 +170,6 @@ void TScrnFrm::CoverOtherScreens()
         cover->SetCaption("ScrnFrm");
         cover->SetMonitorRect(r);
         cover->SetGrabsKeyboard(false);
-        // Input over a cover counts as input over this screen.
-        cover->SetInputFrame(this);
         cover->AfterConstruction();
         cover->Show();
         FCovers.push_back(std::move(cover));

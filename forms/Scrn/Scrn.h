@@ -53,17 +53,40 @@ public:
     int CoverCount() const { return static_cast<int>(FCovers.size()); }
     TForm* Cover(int Index) const { return FCovers.at(static_cast<size_t>(Index)).get(); }
 
+protected:
+    // A screen of a new size gets the layout that creation at that size
+    // gives; what the screen shows and where its motion stands go on.
+    void ScreenChanged() override;
+
 private:
+    // A control's place and the size of a font it holds itself, as designed.
+    struct TDesignedPlace {
+        TControl* Control;
+        TRect Bounds;
+        int FontSize;
+    };
+
     void CreateDesigned();
+    // Places the controls for the screen's size, from their designed places.
+    void LayOut();
+    void PlaceStartLine();
+    void KeepSpriteInArea();
     void CoverOtherScreens();
     // Places a line of text at Left, or left of it just enough to end at
     // the screen's right edge.
     static void KeepLineOnScreen(TControl* Line, int Left);
     std::optional<TPoint> FStartPoint = TPoint{0, 0};
+    std::vector<TDesignedPlace> FDesigned;
+    std::int32_t FDesignedWidth = 0;
+    int FDesignedFontSize = 0;
+    // The screen's size that the controls are laid out for.
+    int FLayoutWidth = 0;
+    int FLayoutHeight = 0;
     // The clock line's place as laid out, before any move to keep it whole.
     int FClockLeft = 0;
     bool FWatchInput = true;
     std::vector<std::unique_ptr<TForm>> FCovers;
+    std::vector<TRect> FCoveredScreens;
 };
 
 // The one saver screen of the program, set before its FormCreate runs.

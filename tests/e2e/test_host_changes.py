@@ -14,17 +14,50 @@ def saver_size(s, host):
     return (kids[0][1], kids[0][2]) if len(kids) == 1 else None
 
 
+def reddish(r, g, b):
+    return r > 150 and g < 90 and b < 90
+
+
+def red_text(img, box):
+    """The red pixels in box, from the top-left corner of the smallest box
+    around them: a line's text, wherever it stands."""
+    x0, y0, x1, y1 = box
+    pts = [(x, y) for y in range(y0, y1) for x in range(x0, x1) if reddish(*img.pixel(x, y))]
+    if not pts:
+        return None
+    left, top = min(x for x, _ in pts), min(y for _, y in pts)
+    return frozenset((x - left, y - top) for x, y in pts)
+
+
 def test_resize_lays_the_screen_out_again(args):
     s = Session(args)
     try:
         host = HostWindow(s.display.name, 40, 30, 320, 240)
         p = s.start("-window-id", hex(host.id), program=velmora(args))
         assert wait_until(lambda: covered(s.screenshot(), host) and drawn(s.screenshot(), host))
-        for size in ((640, 480), (200, 150), (800, 600)):
+        time.sleep(1.2)   # the clock's first second
+        start_line = None
+        for size in ((640, 480), (200, 150), (800, 600), (801, 600), (960, 540)):
             host.resize(*size)
             assert wait_until(lambda: saver_size(s, host) == size), f"saver stays {saver_size(s, host)}, not {size}"
             assert wait_until(lambda: covered(s.screenshot(), host)), f"the host's background shows at {size}"
             assert p.poll() is None
+            if size[0] < 640:
+                continue   # shown scaled down
+            # The start line and the clock line stand in the window's bottom
+            # rows, the clock line without a second of blank.
+            img = s.screenshot()
+            w, h = size
+            bottom, x, y = h * 9 // 10, host.x, host.y
+            line = red_text(img, (x, y + bottom, x + w // 2, y + h))
+            assert line, f"no start line at {size}"
+            assert red_text(img, (x + w * 3 // 4, y + bottom, x + w, y + h)), f"no clock line at {size}"
+            # One pixel wider keeps the text's size: the line tells the same
+            # time as before, not a new start.
+            if size == (801, 600):
+                assert line == start_line, "the start line changed with a one-pixel resize"
+            start_line = line
+            time.sleep(1.1)
         p.send_signal(signal.SIGTERM)
         assert wait_exit(p, 5) == -signal.SIGTERM
     finally:

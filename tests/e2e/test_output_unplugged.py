@@ -1,10 +1,11 @@
-"""An output that goes away while QZW /S saves: the saver goes on, with no
-work of its own, and still ends on the next input."""
+"""Outputs that change or go away while QZW /S saves: the saver goes on, with
+no work of its own, covers what is still there, and still ends on the next
+input."""
 
 import os
 import subprocess
 
-from harness import Session, alive_after, run_tests, wait_exit
+from harness import Session, alive_after, run_tests, wait_exit, wait_until
 
 
 def xrandr(s, *argv):
@@ -39,5 +40,25 @@ def test_saving_goes_on_when_an_output_goes(args):
             s.close()
 
 
+def test_another_output_stays_covered_as_it_changes(args):
+    s = Session(args, 2048, 768)
+    try:
+        xrandr(s, "--setmonitor", "A", "1024/270x768/200+0+0", "screen")
+        xrandr(s, "--setmonitor", "B", "1024/270x768/200+1024+0", "none")
+        p, _ = s.start_saver((500, 400))
+        # B smaller and elsewhere, as after a new mode on its output.
+        xrandr(s, "--delmonitor", "B")
+        xrandr(s, "--setmonitor", "B", "800/210x600/160+1248+100", "none")
+
+        def placed():
+            return sorted(s.geometry(w) for w in s.windows(name="ScrnFrm", pid=p.pid))
+        want = [(0, 0, 1024, 768), (1248, 100, 800, 600)]
+        assert wait_until(lambda: placed() == want), f"the saver's windows stand at {placed()}"
+        s.xdo("key", "a")
+        assert wait_exit(p, 5) == 0
+    finally:
+        s.close()
+
+
 if __name__ == "__main__":
-    run_tests([test_saving_goes_on_when_an_output_goes])
+    run_tests([test_saving_goes_on_when_an_output_goes, test_another_output_stays_covered_as_it_changes])

@@ -1,5 +1,6 @@
 """QZW /S under Xvfb: covers the screen, ends on the first real input."""
 
+import subprocess
 import time
 
 from harness import Session, alive_after, run_tests, wait_exit
@@ -49,8 +50,28 @@ def test_button_press_ends_but_a_release_alone_does_not(args):
         p, _ = s.start_saver((500, 400))
         s.xdo("mouseup", "1", check=False)
         assert alive_after(p, 0.7), "a button release ended the saver"
+        # The wheel (4 to 7), back and forward (8, 9) and any further button
+        # are none of the three buttons.
+        for button in ("4", "5", "6", "7", "8", "9", "10"):
+            s.xdo("click", button)
+            assert alive_after(p, 0.3), f"button {button} ended the saver"
         rc = s.press_until_exit(p, "mouse", "1")
         assert rc == 0, rc
+    finally:
+        s.close()
+
+
+def test_moves_count_from_the_start_on_a_screen_right_of_another(args):
+    # The saver's screen starts 1024 pixels right of the desktop's origin.
+    s = Session(args, 2048, 768)
+    try:
+        for monitor, place, output in (("B", "+0+0", "none"), ("A", "+1024+0", "screen")):
+            subprocess.run(["xrandr", "--setmonitor", monitor, "1024/270x768/200" + place, output], env=s.env,
+                           check=True, capture_output=True)
+        p, _ = s.start_saver((1500, 400))
+        assert s.moves_leave_running(p, ((1515, 415), (1485, 390)), 0.7), "a move within 15 pixels ended the saver"
+        s.move(1516, 400)
+        assert wait_exit(p, 5) == 0
     finally:
         s.close()
 
@@ -92,4 +113,5 @@ def test_grabs_held_elsewhere_for_a_second_are_taken_once_free(args):
 if __name__ == "__main__":
     run_tests([test_covers_the_screen_black, test_moves_within_fifteen_pixels_survive_and_sixteen_end,
                test_key_press_ends_before_its_release, test_button_press_ends_but_a_release_alone_does_not,
+               test_moves_count_from_the_start_on_a_screen_right_of_another,
                test_grabs_held_elsewhere_for_a_second_are_taken_once_free])

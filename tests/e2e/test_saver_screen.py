@@ -3,9 +3,10 @@ left in the chosen colour, the start line and the clock line on their row, the
 sprite moving and the background changing after the fourth bounce."""
 
 import os
+import subprocess
 import time
 
-from harness import Session, run_tests, wait_exit
+from harness import Session, run_tests, wait_exit, wait_until
 
 LIME = (0, 255, 0)
 
@@ -123,5 +124,39 @@ def test_hidden_clock(args):
         s.close()
 
 
+def set_screen_size(s, w, h):
+    """Gives the X screen's one output a mode of w x h and turns it on, as a
+    RandR client (a display settings tool) does."""
+    name = f"{w}x{h}"
+    for argv in (["--newmode", name, "74.25", str(w), str(w + 110), str(w + 150), str(w + 370),
+                  str(h), str(h + 5), str(h + 10), str(h + 30)],
+                 ["--addmode", "screen", name], ["--output", "screen", "--mode", name]):
+        subprocess.run(["xrandr", *argv], env=s.env, check=True, capture_output=True)
+
+
+def test_a_new_screen_size_lays_the_saver_out_again(args):
+    s = Session(args, 1920, 1080)
+    try:
+        write_settings(s)
+        p, w = s.start_saver((960, 540))
+        time.sleep(1.5)
+        set_screen_size(s, 1280, 720)
+        assert wait_until(lambda: s.geometry(w) == (0, 0, 1280, 720)), s.geometry(w)
+        time.sleep(0.5)
+        img = s.screenshot("saver-1920x1080-to-1280x720.png")
+        # Scaled by 2 now, the clock row keeps 40 pixels from the bottom.
+        row = (680, 720)
+        assert img.count(reddish, (0, row[0], 600, row[1])) > 20, "no start line on the screen"
+        assert img.count(reddish, (950, row[0], 1280, row[1])) > 20, "no clock line on the screen"
+        # Between two passes the banner is empty for a step.
+        assert wait_until(lambda: lime_box(s.screenshot(), (0, 0, 1280, 98))), "no banner text on the screen"
+        assert p.poll() is None
+        s.xdo("key", "space")
+        assert wait_exit(p, 5) == 0
+    finally:
+        s.close()
+
+
 if __name__ == "__main__":
-    run_tests([test_saver_at_640x480, test_saver_at_1920x1080, test_hidden_clock])
+    run_tests([test_saver_at_640x480, test_saver_at_1920x1080, test_hidden_clock,
+               test_a_new_screen_size_lays_the_saver_out_again])

@@ -408,13 +408,14 @@ TEST_F(ConfigDialog, SpinEditsSaveWhatTheyHoldWhenOkIsPressed)
     };
     const Case cases[] = {
         {"500", true, "100", "100"},
-        {"500", false, "500", "500"},   // Enter presses OK without leaving the field
         {"", false, "", "1"},           // an emptied field reads its minimum
         {"abc", false, "", "1"},
         {"-", false, "-", "1"},
         {"-20", false, "-20", "-20"},
         {"+3", false, "+3", "3"},
-        {"99999999999", false, "999999999", "999999999"},   // typing stops at 32 bits
+        {"99999999999", false, "99999999999", "1"},   // past 32 bits: no number
+        {"99999999999", true, "99999999999", "1"},
+        {"500", false, "500", "500"},   // Enter presses OK without leaving the field
     };
     for (const Case& c : cases) {
         TCfgFrm* f = Open();

@@ -111,8 +111,9 @@ TEST(SpinEdit, TypingKeepsOnlyWhatCanBelongToANumber)
     const Case cases[] = {
         {"500", "500"},  {"a1b2", "12"},   {"-5", "-5"},         {"5-", "5"},
         {"--5", "-5"},   {"+7", "+7"},     {"1 2.5", "125"},     {"x", ""},
-        // A digit that would carry the number past 32 bits is refused.
-        {"99999999999", "999999999"},      {"2147483647", "2147483647"}, {"-2147483648", "-2147483648"},
+        // Digits past what 32 bits hold are kept as typed.
+        {"99999999999", "99999999999"},    {"4294967296", "4294967296"}, {"1234567890123", "1234567890123"},
+        {"-2147483649", "-2147483649"},
     };
     for (const Case& c : cases) {
         s.Type(c.typed);
@@ -141,7 +142,10 @@ TEST(SpinEdit, ValueReadsTheTextOrMinValue)
         std::int32_t value;
     };
     const Case cases[] = {
-        {"42", 42}, {"500", 500}, {"+7", 7}, {"-3", -3}, {"", 1}, {"-", 1}, {"abc", 1}, {"99999999999", 1},
+        {"42", 42}, {"500", 500}, {"+7", 7}, {"-3", -3}, {"", 1}, {"-", 1}, {"abc", 1},
+        // 32 bits hold the first two; the others are no number.
+        {"2147483647", 2147483647}, {"-2147483648", INT32_MIN}, {"2147483648", 1}, {"-2147483649", 1},
+        {"99999999999", 1}, {"4294967296", 1}, {"1234567890123", 1},
     };
     for (const Case& c : cases) {
         spin.SetText(c.text);
@@ -174,7 +178,7 @@ TEST(SpinEdit, LeavingTheFieldClampsANumberAndLeavesOtherText)
         const char* typed;
         const char* after;
     };
-    const Case cases[] = {{"500", "100"}, {"-5", "1"}, {"0", "1"}, {"42", "42"}, {"-", "-"}, {"", ""}, {"99999999999", "100"}};
+    const Case cases[] = {{"500", "100"}, {"-5", "1"}, {"0", "1"}, {"42", "42"}, {"-", "-"}, {"", ""}, {"99999999999", "99999999999"}};
     for (const Case& c : cases) {
         s.spin->SetFocus();
         s.Type(c.typed);

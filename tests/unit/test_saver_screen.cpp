@@ -94,6 +94,72 @@ TEST_F(SaverScreen, LayoutScalesByScreenWidth)
     }
 }
 
+// A screen that takes a new size while it saves gets the layout that
+// creation at that size gives; what it shows and where its motion stands go
+// on, the sprite moved only where the smaller area would leave it outside.
+TEST_F(SaverScreen, ANewScreenSizeLaysOutAsCreationDoesAndGoesOn)
+{
+    Make(1920, 1080);
+    dialog->clock->SetText("Show Clock");
+    screen->Show();
+    screen->Bounce->SetBounce(false);
+    for (int i = 0; i < 5; ++i)
+        screen->Banner1->Timer()->Tick();
+    for (int i = 0; i < 4; ++i)
+        screen->BounceBounced(screen->Bounce, up_left);
+    screen->tmrTick->Tick();
+    TBounceBitmap* sprite = screen->Bounce->BounceBitmap();
+    sprite->SetLeft(1700);
+    sprite->SetTop(600);
+    const std::string start = screen->Label1->Caption(), clock = screen->DRLabel1->Caption();
+    const std::int64_t picture = screen->Bounce->Bitmap()->ContentKey();
+    const int pointer = PointerCount();
+
+    struct Case {
+        int w, h;
+        TPoint sprite;
+    };
+    const Case cases[] = {
+        {1280, 720, {1130, 406}},   // both ways outside the new area
+        {640, 350, {490, 74}},
+        {801, 600, {490, 74}},      // a larger area keeps it where it is
+        {1920, 1080, {490, 74}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        Screen->SetLayoutSize(c.w, c.h);
+        EXPECT_EQ(screen->Label1->Caption(), start);
+        EXPECT_EQ(screen->DRLabel1->Caption(), clock);
+        EXPECT_EQ(screen->Bounce->Tag(), 4);
+        EXPECT_EQ(screen->Bounce->Bitmap()->ContentKey(), picture);
+        EXPECT_EQ(screen->Banner1->CurrentStep(), 5);
+        EXPECT_TRUE(screen->Banner1->Timer()->Enabled());
+        EXPECT_TRUE(screen->tmrTick->Enabled());
+        EXPECT_EQ(PointerCount(), pointer);
+        EXPECT_TRUE(static_cast<bool>(Application->OnMessage));
+        EXPECT_EQ((TPoint{sprite->Left(), sprite->Top()}), c.sprite);
+
+        FormPtr<TScrnFrm> created(new TScrnFrm(nullptr));
+        created->AfterConstruction();
+        for (TScrnFrm* f : {screen.get(), created.get()})
+            f->tmrTickTimer(f->tmrTick);
+        created->Label1->SetCaption(start);
+        for (int i = 0; i < screen->ControlCount(); ++i) {
+            TControl* now = screen->Controls(i);
+            TControl* made = created->Controls(i);
+            EXPECT_EQ(now->Font()->Size(), made->Font()->Size()) << now->Name();
+            if (now != screen->Label1)
+                EXPECT_EQ(now->BoundsRect(), made->BoundsRect()) << now->Name();
+        }
+        // The start line stands where showing puts it, on the clock's row.
+        EXPECT_EQ(screen->Label1->BoundsRect(), Bounds(0, screen->DRLabel1->Top(), created->Label1->Width(),
+                                                       created->Label1->Height()));
+        EXPECT_LE(screen->DRLabel1->Left() + screen->DRLabel1->Width(), c.w);
+        EXPECT_LE(screen->DRLabel1->Top() + screen->DRLabel1->Height(), c.h);
+    }
+    screen->Hide();
+}
+
 TEST_F(SaverScreen, ScaledFontsKeepTheirLook)
 {
     Make(1280, 1024);
