@@ -142,12 +142,10 @@ void ShowSaver(THostWindow* Host, bool Fps)
     EmbedSaver(Host);
     // The host ends the saver; no input of the user's does.
     ScrnFrm->SetWatchInput(false);
-    TFrameMeter* meter = Fps ? new TFrameMeter(ScrnFrm) : nullptr;
+    // Bottom left, as the hosts' savers show theirs, above the start line.
+    if (Fps)
+        (new TFrameMeter(ScrnFrm))->SetAbove(ScrnFrm->Label1);
     ScrnFrm->Show();
-    // Bottom left, as the hosts' savers show theirs, above the start line
-    // that showing the screen placed.
-    if (meter)
-        meter->SetBottom(ScrnFrm->Label1->Top() - 2);
 }
 
 // The same saver screen in a window of a new size: laid out again (the new

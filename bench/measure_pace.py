@@ -6,8 +6,8 @@
 
 Sprite: for each banner setting, `QZW /S` runs on an Xvfb of its own with
 that setting in its NOXIDLE.INI, and the X server's damage reports on the
-saver's window are counted: every drawing below the banner that comes more
-than 15 ms after the one before starts one more step of the sprite (the
+saver's window are counted: every drawing that reaches below the banner and
+comes more than 15 ms after the one before starts one more step of the sprite (the
 sprite's steps are some 55 ms apart, and the banner draws only in its own
 rows). Steps per second for each setting, and the spread between them.
 
@@ -128,8 +128,8 @@ class StepCounter:
             if ev.type != self.notify:
                 continue
             a = ev.damage.area
-            if a.y < self.below:
-                continue
+            if a.y + a.height <= self.below:
+                continue   # the banner's rows alone
             t = ev.damage.timestamp
             if self.last is None or t - self.last > 15:
                 self.steps += self.counting

@@ -46,11 +46,13 @@ public:
         raise();
         AddDamage(this, rect(), false);
     }
-    void setBottom(int y)
+    void setAbove(QWidget* l)
     {
-        if (y == bottom)
-            return;
-        bottom = y;
+        if (line)
+            line->removeEventFilter(this);
+        line = l;
+        if (line)
+            line->installEventFilter(this);
         place();
     }
 
@@ -65,7 +67,8 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (watched == parent() && e->type() == QEvent::Resize)
+        const bool moved = e->type() == QEvent::Resize || e->type() == QEvent::Move;
+        if ((watched == parent() || watched == line) && moved)
             place();
         return false;
     }
@@ -78,11 +81,17 @@ private:
         const QFontMetrics m(font());
         const int w = std::max(m.horizontalAdvance(QStringLiteral("FPS: 000.0  Load: 100.0%")), m.horizontalAdvance(text)) + 8;
         const int h = m.height() + 4;
-        setGeometry(4, std::max(0, (bottom >= 0 ? bottom : parentWidget()->height() - 4) - h), w, h);
+        const int bottom = line ? line->y() - 2 : parentWidget()->height() - 4;
+        const QRect to(4, std::max(0, bottom - h), w, h);
+        if (to == geometry())
+            return;
+        AddDamage(parentWidget(), geometry(), false);   // what it leaves shows again
+        setGeometry(to);
+        AddDamage(this, rect(), false);
     }
 
     QString text;
-    int bottom = -1;   // -1: near the form's own bottom
+    QPointer<QWidget> line;   // kept clear of; none: the form's bottom
 };
 }  // namespace
 
@@ -122,7 +131,7 @@ TFrameMeter::~TFrameMeter()
 
 int TFrameMeter::Frames() const { return FImpl->Count(); }
 const std::string& TFrameMeter::Caption() const { return FImpl->caption; }
-void TFrameMeter::SetBottom(int Y) { FImpl->meter->setBottom(Y); }
+void TFrameMeter::SetAbove(TControl* Line) { FImpl->meter->setAbove(Line ? WidgetOf(Line) : nullptr); }
 
 void TFrameMeter::Renew()
 {

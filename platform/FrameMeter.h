@@ -8,6 +8,7 @@
 
 #include "Classes.h"
 
+class TControl;
 class TForm;
 class TTimer;
 class TFrameMeterImpl;
@@ -25,10 +26,9 @@ public:
     int Frames() const;
     // What the corner shows now.
     const std::string& Caption() const;
-    // Where the meter's lower edge lies, in the form's pixels, so that it
-    // keeps clear of what the form shows beneath; by default 4 pixels above
-    // the form's bottom.
-    void SetBottom(int Y);
+    // Keeps the meter just above Line, a control on the form, wherever the
+    // form's layout puts it; with none, 4 pixels above the form's bottom.
+    void SetAbove(TControl* Line);
     // Renews the figures from the time passed since the last renewal (the
     // meter's one-second timer calls it).
     void Renew();

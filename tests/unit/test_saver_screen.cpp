@@ -104,10 +104,10 @@ TEST_F(SaverScreen, ANewScreenSizeLaysOutAsCreationDoesAndGoesOn)
     screen->Show();
     screen->Bounce->SetBounce(false);
     for (int i = 0; i < 5; ++i)
-        screen->Banner1->Timer()->Tick();
+        TickNow(screen->Banner1->Timer());
     for (int i = 0; i < 4; ++i)
         screen->BounceBounced(screen->Bounce, up_left);
-    screen->tmrTick->Tick();
+    TickNow(screen->tmrTick);
     TBounceBitmap* sprite = screen->Bounce->BounceBitmap();
     sprite->SetLeft(1700);
     sprite->SetTop(600);
