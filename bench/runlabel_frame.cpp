@@ -1,6 +1,8 @@
 // One frame of the running label as the saver draws it: a step made by the
 // tick, composed off screen and copied onto the shown control. Banners of
-// 632 x 49 and 1920 x 147 with a 255-character text in a 40-pixel bold face.
+// 632 x 49 and 1920 x 147 with a 255-character text in a 40-pixel bold face,
+// whose picture the label keeps over many steps, and in a face of 2000
+// points, whose picture is drawn again at every step.
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +29,7 @@ struct Banner {
     std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
     TRunLabel* label = new TRunLabel(form.get());
 
-    Banner(int W, int H)
+    Banner(int W, int H, int FontHeight = -40)
     {
         form->SetBorderStyle(bsNone);
         form->SetColor(clBlack);
@@ -44,7 +46,7 @@ struct Banner {
         label->SetColor(clBlack);
         label->RFont()->SetColor(clYellow);
         label->RFont()->SetName("Arial");
-        label->RFont()->SetHeight(-40);
+        label->RFont()->SetHeight(FontHeight);
         label->RFont()->SetStyle(fsBold);
         label->OnEnd = [this](TObject*) { label->StartAt(0); };
         PumpEvents(20);
@@ -54,7 +56,7 @@ struct Banner {
 // The whole step: events, the frame, and its copy onto the control.
 void BM_TickFrame(benchmark::State& state)
 {
-    Banner b(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    Banner b(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
     for (auto _ : state)
         b.label->TimerTick(b.label->Timer());
     state.SetLabel(std::to_string(b.label->TextBlockWidth()) + " px text");
@@ -86,6 +88,10 @@ void BM_PaintOnly(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_TickFrame)->Args({632, 49})->Args({1920, 147})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickFrame)
+    ->Args({632, 49, -40})
+    ->Args({1920, 147, -40})
+    ->Args({1920, 147, -2667})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintOnly)->Args({632, 49})->Args({1920, 147})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FreshBitmap)->Args({632, 49})->Args({1920, 147})->Unit(benchmark::kMicrosecond);

@@ -27,6 +27,19 @@ int ToCoordinate(__int128 v)
     constexpr __int128 limit = __int128(1) << 30;
     return static_cast<int>(std::clamp(v, -limit, limit));
 }
+
+// The text's picture holds at most this many control widths (heights) of a
+// text longer (taller) than that: a 255-character line in a huge face would
+// otherwise be a picture of gigabytes.
+constexpr int TextPictureReach = 2;
+// Steps ahead whose text the picture is made to hold as well, when it fits.
+constexpr int TextPictureLookAhead = 256;
+
+bool Holds(const TRect& Outer, const TRect& Inner)
+{
+    return Inner.Left >= Outer.Left && Inner.Top >= Outer.Top && Inner.Right <= Outer.Right && Inner.Bottom <= Outer.Bottom;
+}
+
 }  // namespace
 
 TPoint RunTextOrigin(TRDirection Direction, int Step, int Steps, int W, int H, int BW, int BH, int CenterX, int CenterY)
@@ -155,6 +168,7 @@ void TRunString::Measure(TCanvas* ACanvas)
 void TRunString::FontChanged(TObject*)
 {
     Measure(Canvas());
+    KeepTextFor(ShownStep());
     FWholeInvalid = true;
     Invalidate();
 }
@@ -162,12 +176,106 @@ void TRunString::FontChanged(TObject*)
 void TRunString::BoundsChanged()
 {
     FWholeInvalid = true;
+    // The size decides what shows; the constructor sizes the label before it has a font.
+    if (!FRFont)
+        return;
+    Measure(Canvas());
+    KeepTextFor(ShownStep());
 }
 
-TRect TRunString::TextRectAt(int Step) const
+TPoint TRunString::TextOrigin(int Step) const
 {
-    const TPoint at = RunTextOrigin(FDirection, Step, FSteps, Width(), Height(), FTextBlockWidth, FTextBlockHeight, FCenterX, FCenterY);
-    return Bounds(at.x, at.y, FTextBlockWidth, FTextBlockHeight);
+    return RunTextOrigin(FDirection, Step, FSteps, Width(), Height(), FTextBlockWidth, FTextBlockHeight, FCenterX, FCenterY);
+}
+
+int TRunString::InkMargin() const
+{
+    // Italics lean out of the block, accents and fallback faces rise above
+    // it: a quarter of a line around it holds them. Every step repaints its
+    // rows, so it is no wider than that.
+    return std::max(0, FTextBlockHeight / 4 + 2);
+}
+
+TRect TRunString::InkRectAt(int Step) const
+{
+    const TPoint at = TextOrigin(Step);
+    const int m = InkMargin();
+    return Bounds(at.x - m, at.y - m, FTextBlockWidth + 2 * m, FTextBlockHeight + 2 * m);
+}
+
+TRect TRunString::ShownPartAt(int Step) const
+{
+    const TPoint at = TextOrigin(Step);
+    const TRect shown = IntersectRect(InkRectAt(Step), ClientRect());
+    if (shown.IsEmpty())
+        return TRect{};
+    return Rect(shown.Left - at.x, shown.Top - at.y, shown.Right - at.x, shown.Bottom - at.y);
+}
+
+TRunString::TTextLook TRunString::LookNow() const
+{
+    return TTextLook{FRText,
+                     FLabelStyle,
+                     FDepth,
+                     FTextBlockWidth,
+                     FTextBlockHeight,
+                     ColorToRGB(FColor),
+                     ColorToRGB(FRFont->Color()),
+                     ColorToRGB(clBtnHighlight),
+                     ColorToRGB(clBtnShadow)};
+}
+
+bool TRunString::TextPictureHolds(const TRect& Part) const
+{
+    return FTextPicture && Holds(FTextPictureArea, Part) && FTextPictureFont.SameAs(*FRFont) && FTextPictureLook == LookNow();
+}
+
+TRect TRunString::TextPictureAreaFrom(int Step) const
+{
+    const int m = InkMargin();
+    const TRect ink = Rect(-m, -m, FTextBlockWidth + m, FTextBlockHeight + m);
+    const int maxWidth = TextPictureReach * Width(), maxHeight = TextPictureReach * Height();
+    const bool wide = ink.Width() > maxWidth, tall = ink.Height() > maxHeight;
+    TRect area = ShownPartAt(Step);
+    // A window of a long text: what shows now and at the next steps, as far
+    // as the window reaches. The designer shows one step only.
+    const int last = Designing() ? Step : std::min(FSteps, Step + TextPictureLookAhead);
+    for (int s = Step + 1; s <= last; ++s) {
+        const TRect part = ShownPartAt(s);
+        if (part.IsEmpty())
+            break;
+        const TRect more = UnionRect(area, part);
+        if ((wide && more.Width() > maxWidth) || (tall && more.Height() > maxHeight))
+            break;
+        area = more;
+    }
+    // Along a side that fits, the whole text, so that no step draws it again.
+    if (!wide) {
+        area.Left = ink.Left;
+        area.Right = ink.Right;
+    }
+    if (!tall) {
+        area.Top = ink.Top;
+        area.Bottom = ink.Bottom;
+    }
+    return area;
+}
+
+void TRunString::KeepTextFor(int Step)
+{
+    const TRect part = ShownPartAt(Step);
+    if (part.IsEmpty() || TextPictureHolds(part))
+        return;
+    const TRect area = TextPictureAreaFrom(Step);
+    FTextPictureArea = TRect{};   // stale until it is drawn whole
+    if (!FTextPicture || FTextPicture->Width() != area.Width() || FTextPicture->Height() != area.Height()) {
+        FTextPicture.reset();
+        FTextPicture = std::make_unique<TBitmap>(area.Width(), area.Height());
+    }
+    DrawFrame(FTextPicture->Canvas(), Rect(0, 0, area.Width(), area.Height()), -area.Left, -area.Top);
+    FTextPictureLook = LookNow();
+    FTextPictureFont.Assign(FRFont.get());
+    FTextPictureArea = area;
 }
 
 void TRunString::TimerTick(TObject*)
@@ -178,14 +286,15 @@ void TRunString::TimerTick(TObject*)
     if (FCurrentStep == 0 && OnBegin)
         OnBegin(this);
     ++FCurrentStep;
+    Measure(Canvas());
+    KeepTextFor(ShownStep());
     // At once rather than invalidated, so the area is not erased between
     // frames. Only the text's old and new places change from one step to the
     // next, so only they are repainted and sent to the screen.
     if (FWholeInvalid) {
         Repaint();
     } else {
-        const TRect text = TextRectAt(FCurrentStep);
-        const TRect changed = IntersectRect(UnionRect(FShownText, text), ClientRect());
+        const TRect changed = IntersectRect(UnionRect(FShownText, InkRectAt(ShownStep())), ClientRect());
         if (!changed.IsEmpty())
             RepaintRect(changed);
     }
@@ -216,11 +325,25 @@ void TRunString::Paint()
     Measure(c);
     // Only the part being repainted reaches the screen, and it is filled.
     c->SetClipRect(Canvas()->ClipRect());
-    const int step = Designing() ? FStepToView : FCurrentStep;
-    const TPoint at = RunTextOrigin(FDirection, step, FSteps, Width(), Height(), FTextBlockWidth, FTextBlockHeight, FCenterX, FCenterY);
-    DrawFrame(c, c->ClipRect(), at.x, at.y);
+    const int step = ShownStep();
+    const TPoint at = TextOrigin(step);
+    const TRect part = ShownPartAt(step);
+    if (part.IsEmpty() || TextPictureHolds(part)) {
+        // The label's colour, and the kept picture where the text shows.
+        const TRect to = IntersectRect(Rect(part.Left + at.x, part.Top + at.y, part.Right + at.x, part.Bottom + at.y), c->ClipRect());
+        c->Brush()->SetColor(FColor);
+        c->FillRect(c->ClipRect());
+        if (!to.IsEmpty()) {
+            const int fromX = to.Left - at.x - FTextPictureArea.Left, fromY = to.Top - at.y - FTextPictureArea.Top;
+            c->CopyRect(to, FTextPicture->Canvas(), Bounds(fromX, fromY, to.Width(), to.Height()));
+        }
+    } else {
+        // Not yet drawn for this look or this place (a paint between a change
+        // and the next step): the text itself.
+        DrawFrame(c, c->ClipRect(), at.x, at.y);
+    }
     Canvas()->Draw(0, 0, &frame);
-    FShownText = Bounds(at.x, at.y, FTextBlockWidth, FTextBlockHeight);
+    FShownText = InkRectAt(step);
     if (Canvas()->ClipRect() == ClientRect())
         FWholeInvalid = false;
 }

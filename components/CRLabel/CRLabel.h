@@ -56,6 +56,8 @@ public:
     int CenterX() const { return FCenterX; }
     int CenterY() const { return FCenterY; }
     TTimer* Timer() const { return FTimer; }
+    // The picture of the text kept between steps; none until some text shows.
+    const TBitmap* TextPicture() const { return FTextPicture.get(); }
 
 protected:
     void Paint() override;
@@ -80,8 +82,25 @@ protected:
 
 private:
     void Measure(TCanvas* ACanvas);
-    TRect TextRectAt(int Step) const;
+    int ShownStep() const { return Designing() ? FStepToView : FCurrentStep; }
+    TPoint TextOrigin(int Step) const;
+    // How far glyphs may reach beyond the text block on every side.
+    int InkMargin() const;
+    // Where the text block at Step may draw, with its margin, in the control.
+    TRect InkRectAt(int Step) const;
+    // The part of that which the control shows, in the block's coordinates.
+    TRect ShownPartAt(int Step) const;
     void DrawFrame(TCanvas* ACanvas, const TRect& Fill, int X, int Y);
+
+    // The text with its look is kept as a picture of the part that shows and
+    // of what the next steps will show, and copied at each step.
+    bool TextPictureHolds(const TRect& Part) const;
+    // Draws the picture again when it does not hold what Step shows. Not
+    // called from Paint: a paint may be written down for the display rather
+    // than carried out, and the picture must hold pixels for the steps after.
+    void KeepTextFor(int Step);
+    // The part of the text block, in its coordinates, to draw from Step on.
+    TRect TextPictureAreaFrom(int Step) const;
 
     TRLabelStyle FLabelStyle = rlNormal;
     TRDirection FDirection = rdRightToLeft;
@@ -102,6 +121,24 @@ private:
     // what it changes; the whole control after any change of look or size.
     TRect FShownText;
     bool FWholeInvalid = true;
+
+    // What the text picture was drawn from, with RFont's copy beside it; any
+    // difference makes the picture stale.
+    struct TTextLook {
+        std::string Text;
+        TRLabelStyle Style = rlNormal;
+        int Depth = 0;
+        int BlockWidth = 0;
+        int BlockHeight = 0;
+        // As drawn: a change of the palette changes the system colours.
+        TColor Back = 0, Face = 0, Highlight = 0, Shadow = 0;
+        friend bool operator==(const TTextLook&, const TTextLook&) = default;
+    };
+    TTextLook LookNow() const;
+    std::unique_ptr<TBitmap> FTextPicture;
+    TTextLook FTextPictureLook;
+    TFont FTextPictureFont;
+    TRect FTextPictureArea;   // in the block's coordinates
 };
 
 // The running label as forms hold it: every property in reach.

@@ -603,7 +603,8 @@ TEST(RunLabelBadInput, FramesOfOddTextsAndFontsNeverFail)
 }
 
 // A step repaints only the text's old and new places; what the screen shows
-// must still be the whole frame, through direction, text and colour changes.
+// must still be the whole frame, through direction, text and colour changes,
+// and with glyphs that reach out of the text's block.
 TEST(RunLabelScreen, PartialStepsShowTheWholeFrame)
 {
     LabelOnForm on(true, 320, 40);
@@ -623,6 +624,14 @@ TEST(RunLabelScreen, PartialStepsShowTheWholeFrame)
             label->SetRText("Another, longer text");
         if (i == 100)
             label->SetColor(clMaroon);
+        // Italic j and f reach out of the text's block, the ring above it;
+        // the first pass has ended by now.
+        if (i == 110) {
+            label->SetDirection(rdRightToLeft);
+            label->RFont()->SetStyle(fsItalic);
+            label->SetRText("jiff \xC3\x85 jiff");
+            label->StartAt(0);
+        }
         TickNow(label->Timer());
         Pump(1);
         const std::string wrong = ShownDiffersFromComposed(label);
@@ -630,4 +639,136 @@ TEST(RunLabelScreen, PartialStepsShowTheWholeFrame)
         checked += wrong.empty();
     }
     EXPECT_EQ(checked, 140);
+}
+
+namespace {
+// The frame of Step as drawn afresh: the label's colour, then the text with
+// its look at the place its direction gives it.
+void FreshFrame(TRunLabel* L, int Step, TBitmap& Frame)
+{
+    Frame.SetSize(L->Width(), L->Height());
+    TCanvas* c = Frame.Canvas();
+    c->Brush()->SetColor(L->Color());
+    c->FillRect(c->ClipRect());
+    const TPoint at = RunTextOrigin(L->Direction(), Step, L->Steps(), L->Width(), L->Height(), L->TextBlockWidth(),
+                                    L->TextBlockHeight(), L->CenterX(), L->CenterY());
+    L->DrawStyledText(c, at.x, at.y, L->RText());
+}
+
+// Empty when every channel of every pixel of A is within Tolerance of B's.
+std::string PixelsApart(const TBitmap& A, const TBitmap& B, int Tolerance)
+{
+    if (Tolerance == 0)
+        return PixelsDiffer(A, B);
+    int count = 0;
+    std::string first;
+    for (int y = 0; y < A.Height(); ++y)
+        for (int x = 0; x < A.Width(); ++x) {
+            const TColor a = A.Pixel(x, y), b = B.Pixel(x, y);
+            const int d = std::max({std::abs(GetRValue(a) - GetRValue(b)), std::abs(GetGValue(a) - GetGValue(b)),
+                                    std::abs(GetBValue(a) - GetBValue(b))});
+            if (d > Tolerance && count++ == 0)
+                first = " first at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        }
+    return count == 0 ? std::string() : std::to_string(count) + " pixels apart," + first;
+}
+
+std::string Words(std::size_t Length)
+{
+    std::string s;
+    while (s.size() < Length)
+        s += "Fjord jiffy, quick brown fox. ";
+    return s.substr(0, Length);
+}
+}  // namespace
+
+// Every step copies the text from a picture the label keeps; each frame must
+// be the one drawn afresh, also after whatever changes how the text looks or
+// where it can show, and the picture holds no more than the label can show.
+TEST(RunLabelTextPicture, FramesFromTheKeptPictureAreThoseDrawnAfresh)
+{
+    using Change = std::function<void(TRunLabel*)>;
+    struct Case {
+        const char* what;
+        int W, H;
+        TRDirection dir;
+        TRLabelStyle style;
+        int height;   // of the font, in pixels
+        TFontStyles font;
+        std::string text;
+        int steps;
+        Change change;   // made half way through the pass
+    };
+    const Case cases[] = {
+        {"short text, font colour", 300, 60, rdRightToLeft, rlNormal, -20, 0, "Hi there", 16,
+         [](TRunLabel* l) { l->RFont()->SetColor(clRed); }},
+        {"short text raised, label colour", 300, 60, rdLeftToRight, rlRaised, -20, 0, "Hi there", 16,
+         [](TRunLabel* l) { l->SetColor(clMaroon); }},
+        // Italic j and f reach out of the block on both sides, accents above it.
+        {"italic lowered, font size", 300, 60, rdRightToLeft, rlLowered, -24, fsBold | fsItalic, "jig of \xC3\x85land jiff", 16,
+         [](TRunLabel* l) { l->RFont()->SetSize(20); }},
+        {"italic, font face and style", 300, 60, rdLeftToRight, rlNormal, -24, fsItalic, "jiff", 16,
+         [](TRunLabel* l) {
+             l->RFont()->SetName("Courier New");
+             l->RFont()->SetStyle(fsBold);
+         }},
+        {"long text in small steps, text", 200, 40, rdRightToLeft, rlRaised, -20, 0, Words(120), 66,
+         [](TRunLabel* l) { l->SetRText(Words(90) + "!"); }},
+        {"long text in steps wider than the picture, look", 200, 40, rdRightToLeft, rlNormal, -20, 0, Words(200), 5,
+         [](TRunLabel* l) { l->SetLabelStyle(rlLowered); }},
+        {"long text, direction", 200, 40, rdLeftToRight, rlNormal, -20, 0, Words(150), 40,
+         [](TRunLabel* l) { l->SetDirection(rdRightToLeft); }},
+        {"long text, size of the label", 200, 40, rdRightToLeft, rlNormal, -20, fsItalic, Words(150), 40,
+         [](TRunLabel* l) { l->SetBounds(l->Left(), l->Top(), 260, 30); }},
+        {"tall text rising, its colour", 160, 30, rdTopToBottom, rlRaised, -90, 0, "Tall", 20,
+         [](TRunLabel* l) { l->RFont()->SetColor(clBlue); }},
+        {"tall text falling, no change", 160, 30, rdBottomToTop, rlNormal, -90, fsItalic, "\xC3\x85 jiff", 20, nullptr},
+        {"accents rising", 160, 30, rdTopToBottom, rlNormal, -24, 0, "\xC3\x81\xC3\x85 \xC3\x87", 20, nullptr},
+        {"wide and tall text standing, text", 120, 30, rdStatic, rlLowered, -70, 0, Words(40), 6,
+         [](TRunLabel* l) { l->SetRText(Words(41)); }},
+        {"255 characters at 2000 points", 632, 49, rdRightToLeft, rlRaised, -2667, 0, Words(255), 8,
+         [](TRunLabel* l) { l->RFont()->SetColor(clLime); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LabelOnForm f(false, c.W, c.H);
+        TRunLabel* label = f.label;
+        label->SetColor(clNavy);
+        label->SetDirection(c.dir);
+        label->SetLabelStyle(c.style);
+        label->RFont()->SetName("Arial");
+        label->RFont()->SetColor(clYellow);
+        label->RFont()->SetHeight(c.height);
+        label->RFont()->SetStyle(c.font);
+        label->SetRText(c.text);
+        label->SetSteps(c.steps);
+        // Glyphs of 64 pixels and more are filled as outlines, and the same
+        // outline filled at another place can differ by a few levels at a few
+        // edge pixels: such frames are near the fresh one, the others equal.
+        const auto check = [&](const std::string& when) {
+            const int tolerance = std::abs(label->RFont()->Height()) >= 64 ? 8 : 0;
+            TBitmap kept, fresh;
+            PaintControl(label, kept);
+            FreshFrame(label, label->CurrentStep(), fresh);
+            EXPECT_EQ(PixelsApart(kept, fresh, tolerance), "") << when;
+            if (const TBitmap* picture = label->TextPicture()) {
+                EXPECT_LE(picture->Width(), 2 * label->Width()) << when;
+                EXPECT_LE(picture->Height(), 2 * label->Height()) << when;
+            }
+        };
+        bool kept = false;
+        label->OnStep = [&](TObject*) {
+            const int step = label->CurrentStep();
+            check("step " + std::to_string(step));
+            kept = kept || label->TextPicture();
+            if (step == c.steps / 2 && c.change) {
+                c.change(label);
+                check("after the change at step " + std::to_string(step));
+            }
+        };
+        label->StartAt(0);
+        EXPECT_EQ(RunPass(label), c.steps);
+        EXPECT_TRUE(kept);
+        EXPECT_TRUE(ShownErrors().empty());
+    }
 }
