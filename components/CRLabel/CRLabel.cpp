@@ -168,20 +168,11 @@ void TRunString::Measure(TCanvas* ACanvas)
 void TRunString::FontChanged(TObject*)
 {
     Measure(Canvas());
-    KeepTextFor(ShownStep());
     FWholeInvalid = true;
     Invalidate();
 }
 
-void TRunString::BoundsChanged()
-{
-    FWholeInvalid = true;
-    // The size decides what shows; the constructor sizes the label before it has a font.
-    if (!FRFont)
-        return;
-    Measure(Canvas());
-    KeepTextFor(ShownStep());
-}
+void TRunString::BoundsChanged() { FWholeInvalid = true; }
 
 TPoint TRunString::TextOrigin(int Step) const
 {
@@ -287,7 +278,6 @@ void TRunString::TimerTick(TObject*)
         OnBegin(this);
     ++FCurrentStep;
     Measure(Canvas());
-    KeepTextFor(ShownStep());
     // At once rather than invalidated, so the area is not erased between
     // frames. Only the text's old and new places change from one step to the
     // next, so only they are repainted and sent to the screen.
@@ -327,20 +317,15 @@ void TRunString::Paint()
     c->SetClipRect(Canvas()->ClipRect());
     const int step = ShownStep();
     const TPoint at = TextOrigin(step);
+    KeepTextFor(step);
+    // The label's colour, and the kept picture where the text shows.
     const TRect part = ShownPartAt(step);
-    if (part.IsEmpty() || TextPictureHolds(part)) {
-        // The label's colour, and the kept picture where the text shows.
-        const TRect to = IntersectRect(Rect(part.Left + at.x, part.Top + at.y, part.Right + at.x, part.Bottom + at.y), c->ClipRect());
-        c->Brush()->SetColor(FColor);
-        c->FillRect(c->ClipRect());
-        if (!to.IsEmpty()) {
-            const int fromX = to.Left - at.x - FTextPictureArea.Left, fromY = to.Top - at.y - FTextPictureArea.Top;
-            c->CopyRect(to, FTextPicture->Canvas(), Bounds(fromX, fromY, to.Width(), to.Height()));
-        }
-    } else {
-        // Not yet drawn for this look or this place (a paint between a change
-        // and the next step): the text itself.
-        DrawFrame(c, c->ClipRect(), at.x, at.y);
+    const TRect to = IntersectRect(Rect(part.Left + at.x, part.Top + at.y, part.Right + at.x, part.Bottom + at.y), c->ClipRect());
+    c->Brush()->SetColor(FColor);
+    c->FillRect(c->ClipRect());
+    if (!to.IsEmpty()) {
+        const int fromX = to.Left - at.x - FTextPictureArea.Left, fromY = to.Top - at.y - FTextPictureArea.Top;
+        c->CopyRect(to, FTextPicture->Canvas(), Bounds(fromX, fromY, to.Width(), to.Height()));
     }
     Canvas()->Draw(0, 0, &frame);
     FShownText = InkRectAt(step);

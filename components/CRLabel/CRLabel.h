@@ -95,9 +95,8 @@ private:
     // The text with its look is kept as a picture of the part that shows and
     // of what the next steps will show, and copied at each step.
     bool TextPictureHolds(const TRect& Part) const;
-    // Draws the picture again when it does not hold what Step shows. Not
-    // called from Paint: a paint may be written down for the display rather
-    // than carried out, and the picture must hold pixels for the steps after.
+    // Draws the picture again when it does not hold what Step shows; the
+    // paint calls it, so the picture is drawn only when a frame needs it.
     void KeepTextFor(int Step);
     // The part of the text block, in its coordinates, to draw from Step on.
     TRect TextPictureAreaFrom(int Step) const;
