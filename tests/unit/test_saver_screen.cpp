@@ -398,7 +398,8 @@ TEST_F(TwoScreens, TheOtherScreenIsCoveredAndWatched)
 
 // What the screen shows is the whole screen as it composes, step after step,
 // through bounces and picture swaps, a new caption, a new colour and size, a
-// new banner text and an exposure; -fps counts every frame that reached it.
+// new size of the screen, a new banner text and an exposure; -fps counts
+// every frame that reached it.
 TEST_F(SaverScreen, TheScreenShowsItsCompositionThroughALongRun)
 {
     if (const char* expected = std::getenv("VELMORA_EXPECT_PRESENTER"))
@@ -445,6 +446,10 @@ TEST_F(SaverScreen, TheScreenShowsItsCompositionThroughALongRun)
         if (i == 120)
             screen->Bounce->SetBounds(screen->Bounce->Left() + 20, screen->Bounce->Top(), screen->Bounce->Width() - 80,
                                       screen->Bounce->Height() - 40);
+        if (i == 135)
+            Screen->SetLayoutSize(800, 600);   // the screen changes size between two steps
+        if (i == 165)
+            Screen->SetLayoutSize(640, 480);
         if (i == 150)
             screen->Banner1->SetRText("A longer text, in another colour");
         if (i == 151)
