@@ -6,10 +6,10 @@ set -euo pipefail
 VELMORA_ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$VELMORA_ROOT/tools/setup.sh"
 
-build="$VELMORA_ROOT/build"
-velmora_install_packages
+build="$VELMORA_ROOT/build-run"
+velmora_install_packages VELMORA_RUN_PACKAGES
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$VELMORA_ROOT" -B "$build" -G Ninja >&2
+  cmake -S "$VELMORA_ROOT" -B "$build" -G Ninja "${VELMORA_RUN_BUILD_ARGS[@]}" >&2
 fi
 cmake --build "$build" --target genart >&2
 QT_QPA_PLATFORM=offscreen "$build/tools/genart" "$VELMORA_ROOT/forms" "$@"
