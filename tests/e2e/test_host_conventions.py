@@ -6,7 +6,7 @@ import os
 import shutil
 import subprocess
 
-from harness import Session, alive_after, run_tests, wait_exit, wait_until
+from harness import Session, Skip, alive_after, run_tests, wait_exit, wait_until
 from x11window import HostWindow, drawn, velmora
 
 BANNER_HEIGHT = 49   # the banner's strip along the top of a 640 x 480 window
@@ -58,22 +58,25 @@ def test_the_options_every_hack_takes(args):
 
 
 def launchers():
-    """(name, argv prefix) of the ways that leave velmora's parent process 1."""
-    ways = [("detached by a shell", None)]
-    if subprocess.run(["unshare", "--user", "--map-root-user", "--fork", "--pid", "true"],
-                      capture_output=True).returncode == 0:
+    """(name, argv prefix) of the ways that leave velmora's parent process 1,
+    and the names of those that this machine cannot run (no namespaces)."""
+    ways, missing = [("detached by a shell", None)], []
+    unshare = ["unshare", "--user", "--map-root-user", "--fork", "--pid"]
+    if subprocess.run(unshare + ["true"], capture_output=True).returncode == 0:
         # The shell, process 1 in the new namespace, waits for velmora.
-        ways.append(("a PID namespace", ["unshare", "--user", "--map-root-user", "--fork", "--pid", "--kill-child",
-                                         "sh", "-c", '"$0" "$@"; exit $?']))
-    if shutil.which("bwrap") and subprocess.run(["bwrap", "--dev-bind", "/", "/", "--unshare-pid", "true"],
-                                                 capture_output=True).returncode == 0:
-        ways.append(("bubblewrap", ["bwrap", "--dev-bind", "/", "/", "--unshare-pid", "--die-with-parent"]))
-    return ways
+        ways.append(("a PID namespace", unshare + ["--kill-child", "sh", "-c", '"$0" "$@"; exit $?']))
+    else:
+        missing.append("a PID namespace")
+    bwrap = ["bwrap", "--dev-bind", "/", "/", "--unshare-pid"]
+    if shutil.which("bwrap") and subprocess.run(bwrap + ["true"], capture_output=True).returncode == 0:
+        ways.append(("bubblewrap", bwrap + ["--die-with-parent"]))
+    else:
+        missing.append("bubblewrap")
+    return ways, missing
 
 
 def test_started_by_process_1_it_draws_until_its_window_goes(args):
-    ways = launchers()
-    assert len(ways) == 3, f"only {[name for name, _ in ways]} can run here"
+    ways, missing = launchers()
     s = Session(args)
     try:
         for name, prefix in ways:
@@ -96,6 +99,8 @@ def test_started_by_process_1_it_draws_until_its_window_goes(args):
             host.close()
     finally:
         s.close()
+    if missing:
+        raise Skip(f"this machine cannot start {' or '.join(missing)}; the others passed")
 
 
 def test_its_own_window_destroyed_by_another_program_ends_it(args):
