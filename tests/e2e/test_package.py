@@ -124,10 +124,18 @@ def test_manual_pages_list_what_the_programs_take(args):
         assert name in qzw, f"QZW(1) does not name {name}"
 
 
+def sanitizer_build(args):
+    with open(os.path.join(args.build, "CMakeCache.txt")) as f:
+        return "VELMORA_SANITIZE:BOOL=ON" in f.read()
+
+
 def test_the_distributions_checks_find_nothing(args):
     for tool in ("lintian", "appstreamcli", "desktop-file-validate"):
         if not shutil.which(tool):
             raise Skip(f"{tool} is not installed")
+    if sanitizer_build(args):
+        # Built without the distribution's hardening, which the sanitizers rule out.
+        raise Skip("a sanitizer build is not one the distribution would ship")
     deb, root = package(args)
     r = subprocess.run(["lintian", "--pedantic", "--display-info", "--tag-display-limit", "0", deb],
                        capture_output=True, text=True)
