@@ -7,13 +7,18 @@
 #include "Cfg.h"
 #include "Forms.h"
 #include "FrameMeter.h"
+#include "Identity.h"
 #include "Scrn.h"
+#include "Shell.h"
 #include "Signals.h"
 #include "TextUtil.h"
 
+const char* const HostVersion = "velmora " VELMORA_VERSION;
+
 const char* const HostUsage =
+    "velmora " VELMORA_VERSION ", the Velmora screen saver in a screen-saver host's window\n"
     "usage: velmora [-root | -window-id ID | -window] [-fps] [-message TEXT]\n"
-    "               [-speed N] [-step N] [-clock | -no-clock]\n"
+    "               [-speed N] [-step N] [-clock | -no-clock] [-display NAME]\n"
     "  -root          draw in $XSCREENSAVER_WINDOW, or on the root window\n"
     "  -window-id ID  draw in the window ID (0x hexadecimal, or decimal)\n"
     "  -window        draw in a window of its own (the default)\n"
@@ -22,8 +27,12 @@ const char* const HostUsage =
     "  -speed N       banner speed, 1 (slow) to 100 (fast)\n"
     "  -step N        bounce step, 1 to 30 pixels\n"
     "  -clock, -no-clock  show or hide the clock\n"
+    "  -display NAME  the X display to draw on\n"
+    "  -install, -visual NAME  taken from hosts, as every hack takes them, and ignored\n"
+    "  -help, -version  this text, or the version\n"
     "The settings set with QZW hold where no option is given; the options\n"
-    "hold for this run only. SIGTERM, SIGINT, SIGHUP and SIGQUIT end it.\n";
+    "hold for this run only. Each option may be written with two dashes.\n"
+    "SIGTERM, SIGINT, SIGHUP and SIGQUIT end it.\n";
 
 namespace {
 // A whole decimal number from Low to High, else an Exception naming the option.
@@ -41,6 +50,30 @@ int NumberArgument(const std::string& Option, const std::string& Text, int Low, 
         throw Exception(Option + " takes a number from " + std::to_string(Low) + " to " + std::to_string(High) +
                         ", not \"" + Text + "\"");
     return value;
+}
+
+// XScreenSaver's settings wrap a long message over several lines of its file,
+// and the daemon hands the wrap on inside the argument: each run of tabs and
+// line breaks, with the blanks beside it, is one blank of the message. Other
+// runs of blanks are the user's own.
+std::string OneLine(const std::string& Text)
+{
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    std::string line;
+    for (size_t i = 0; i < Text.size();) {
+        size_t end = i;
+        bool wrap = false;
+        for (; end < Text.size() && blank(Text[end]); ++end)
+            wrap = wrap || Text[end] != ' ';
+        if (end == i)
+            line += Text[end++];
+        else if (wrap)
+            line += ' ';
+        else
+            line.append(Text, i, end - i);
+        i = end;
+    }
+    return line;
 }
 }  // namespace
 
@@ -66,23 +99,31 @@ THostOptions ParseHostArguments(const std::vector<std::string>& Args)
             options.WindowId = *id;
         } else if (a == "-fps") {
             options.Fps = true;
-        } else if (a == "-message" || a == "-speed" || a == "-step") {
+        } else if (a == "-message" || a == "-speed" || a == "-step" || a == "-display" || a == "-visual") {
             if (i + 1 >= Args.size())
                 throw Exception(a + " needs a value");
             const std::string& value = Args[++i];
             if (a == "-message")
-                options.Message = value;
+                options.Message = OneLine(value);
+            else if (a == "-display")
+                options.Display = value;
             else if (a == "-speed")
                 options.Speed = NumberArgument(a, value, 1, 100);
-            else
+            else if (a == "-step")
                 options.Step = NumberArgument(a, value, 1, 30);
+            // -visual: the toolkit picks the visual itself.
         } else if (a == "-clock" || a == "-no-clock") {
             options.Clock = a == "-clock";
+        } else if (a == "-install") {
+            // A colour map of its own: the toolkit needs none on a true-colour display.
         } else if (a == "-h" || a == "-help") {
             options.Mode = hmHelp;
             return options;
+        } else if (a == "-version") {
+            options.Mode = hmVersion;
+            return options;
         } else {
-            throw Exception("unknown option \"" + Args[i] + "\" (try -help)");
+            throw Exception("unknown option \"" + Args[i] + "\"");
         }
     }
     return options;
@@ -171,6 +212,7 @@ std::string TooLargeMessage(int Width, int Height)
 int RunHost(const THostOptions& Options)
 {
     Application->SetTitle("Velmora");
+    SetProgramIcon(IconName);
     // The dialog holds the settings but never shows: the host's window is all there is.
     Application->SetShowMainForm(false);
 

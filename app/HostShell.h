@@ -12,12 +12,15 @@ enum THostMode {
     hmRoot,       // $XSCREENSAVER_WINDOW when set, else the root window
     hmWindowId,   // the window given by id
     hmHelp,
+    hmVersion,
 };
 
 struct THostOptions {
     THostMode Mode = hmWindow;
     TWindowId WindowId = 0;
     bool Fps = false;
+    // The X display to open (-display), over $DISPLAY.
+    std::optional<std::string> Display;
     // Settings for this run only, over those of the settings file; the file
     // itself is left as it is.
     std::optional<std::string> Message;
@@ -27,11 +30,16 @@ struct THostOptions {
 };
 
 constexpr const char* HostProgramName = "velmora";
+// The name and version, as -version prints them.
+extern const char* const HostVersion;
+// The help, its first line the name and version.
 extern const char* const HostUsage;
 
 // The arguments after the program's name. The last of -root, -window-id and
-// -window counts, and the last of each setting. Raises an Exception with a one-line message on anything
-// it does not know.
+// -window counts, and the last of each setting. -install and -visual, which
+// hosts pass to every hack, are taken and ignored. The message's line breaks
+// and tabs become blanks. Raises an Exception with a one-line message on
+// anything it does not know.
 THostOptions ParseHostArguments(const std::vector<std::string>& Args);
 
 // The window to draw in for -root and -window-id: $XSCREENSAVER_WINDOW

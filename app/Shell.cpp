@@ -3,6 +3,7 @@
 #include "About.h"
 #include "Cfg.h"
 #include "Forms.h"
+#include "Identity.h"
 #include "Scrn.h"
 #include "Signals.h"
 #include "SysUtils.h"
@@ -37,6 +38,8 @@ TMode ModeOf(const std::string& CommandLine)
 void RunShell(TMode Mode)
 {
     Application->SetTitle("Velmora");
+    SetDesktopEntry(DesktopEntryName);
+    SetProgramIcon(IconName);
     // A session that ends, or Ctrl+C, ends the program as a close does: the
     // forms are hidden and freed, and the pointer comes back.
     new TSignalWatch(Application);

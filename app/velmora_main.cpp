@@ -14,31 +14,49 @@
 #include "SessionBus.h"
 #include "Signals.h"
 
+namespace {
+int Fail(const char* Message)
+{
+    std::fprintf(stderr, "%s: %s\n", HostProgramName, Message);
+    return 1;
+}
+}  // namespace
+
 int main(int argc, char** argv)
 {
-    // A saver lives only as long as the host that started it: when the host
-    // dies, even by kill -9, a SIGTERM ends the saver the usual way. A parent
-    // gone before this point has left the process to init.
+    // A saver lives only as long as the program that started it: when that
+    // dies, even by kill -9, a SIGTERM ends the saver the usual way. Started
+    // by process 1 (detached, or first in a container or a sandbox) there is
+    // no host to outlive, and the request changes nothing. A parent that
+    // died before the request took sends no signal: it is seen here.
     const pid_t parent = getppid();
     prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (parent == 1 || getppid() != parent) {
-        std::fprintf(stderr, "%s: the program that started it has ended\n", HostProgramName);
-        return 1;
-    }
+    if (getppid() != parent)
+        return Fail("the program that started it has ended");
     THostOptions options;
     try {
         options = ParseHostArguments(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", HostProgramName, e.what());
+        std::fprintf(stderr, "%s: %s\n%s", HostProgramName, e.what(), HostUsage);
         return 2;
     }
     if (options.Mode == hmHelp) {
         std::fputs(HostUsage, stdout);
         return 0;
     }
-    // Another program's window is an X11 window, whatever the session prefers.
-    if (options.Mode != hmWindow)
+    if (options.Mode == hmVersion) {
+        std::printf("%s\n", HostVersion);
+        return 0;
+    }
+    // -display names an X display, whatever the session prefers; so does
+    // another program's window.
+    if (options.Display)
+        setenv("DISPLAY", options.Display->c_str(), 1);
+    if (options.Mode != hmWindow || options.Display)
         setenv("QT_QPA_PLATFORM", "xcb", 1);
+    const char* display = std::getenv("DISPLAY");
+    if (options.Mode != hmWindow && (!display || !*display))
+        return Fail("-root and -window-id need an X11 display, and DISPLAY is not set");
     LeaveSessionBusAlone();
     int code;
     {

@@ -4,7 +4,11 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velmora)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Velmora developers")
-set(CPACK_PACKAGE_CONTACT "The Velmora developers <velmora@example.org>")
+# The project's own address, never a person's: a distribution that builds
+# the package sets its maintainer here.
+set(VELMORA_MAINTAINER "The Velmora developers <velmora@velmora.invalid>" CACHE STRING
+    "The Debian package's maintainer: a name and an address")
+set(CPACK_PACKAGE_CONTACT "${VELMORA_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen screen saver with a bouncing sprite and a scrolling banner")
 set(CPACK_PACKAGE_DESCRIPTION "A sprite bounces over a picture that changes every few bounces, your message
 scrolls across a banner at the top, and a line tells when saving began, with
@@ -13,17 +17,21 @@ settings, and velmora runs it inside XScreenSaver, xsecurelock and MATE's
 screen saver.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# Stripped as the distribution strips: without the compiler's notes either.
+set(CPACK_VELMORA_OBJCOPY "${CMAKE_OBJCOPY}")
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/StripNotes.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries come from dpkg-shlibdeps (the X11 window-system plugin comes
 # with libqt6gui6); what is loaded only at run time is named here: the fonts
-# behind the old face names, and, as recommendations, the Wayland plugin and
-# fonts for messages in Chinese, Japanese, Korean and emoji.
+# behind the old face names, the Wayland plugin as a recommendation, and as
+# suggestions the fonts for messages in Chinese, Japanese, Korean and emoji
+# (about 100 MB, for a few users) and the hosts.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-liberation2")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-noto-cjk, fonts-noto-color-emoji")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | mate-screensaver | xsecurelock")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fonts-noto-cjk, fonts-noto-color-emoji, xscreensaver | mate-screensaver | xsecurelock")
 include(CPack)
 
 # What a Debian package carries beside the programs: the copyright, the
@@ -47,3 +55,5 @@ foreach(pair "changelog:${CMAKE_INSTALL_DATADIR}/doc/velmora" "QZW.1:${CMAKE_INS
 endforeach()
 add_custom_target(packaging_files ALL DEPENDS ${velmora_compressed})
 install(FILES ${velmora_packaging}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velmora)
+# What software centres show of it.
+install(FILES ${velmora_packaging}/invalid.velmora.velmora.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -73,8 +73,7 @@ public:
     ~THostWindowImpl()
     {
         dropScaled();
-        if (!own)
-            StopWatchingHostWindow();
+        StopWatchingHostWindow();
     }
 
     void resized(int w, int h)
@@ -129,6 +128,9 @@ THostWindow::THostWindow(TComponent* AOwner, const std::string& Title, int AWidt
     w->resize(AWidth, AHeight);
     w->create();
     FImpl->id = static_cast<TWindowId>(w->winId());
+    // Another program may destroy it (xdotool windowclose): the saver ends
+    // then as it does when a host's window goes.
+    WatchOwnWindow(FImpl->id, [impl] { impl->reportGone(); });
     FImpl->width = AWidth;
     FImpl->height = AHeight;
     w->resizedTo = [impl](int width, int height) { impl->resized(width, height); };

@@ -1,30 +1,51 @@
 # Shared set-up of ./run and ./test: install what is missing, then configure and build.
 # Sourced, not run; expects VELMORA_ROOT to be set by the caller.
 
-VELMORA_PACKAGES=(
+# What building the programs (and their Debian package) and running them
+# take: the compiler and the libraries, the fonts behind the old face names,
+# and the Wayland plugin.
+VELMORA_RUN_PACKAGES=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev libgl-dev libxcb1-dev libxcb-shm0-dev
   libcanberra-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2
-  xvfb xauth xdotool x11-utils imagemagick strace
-  python3
+  qt6-wayland
   dpkg-dev file
-  weston qt6-wayland x11-xserver-utils
-  lintian dbus-x11 man-db
 )
 
+# What the tests and the benchmarks take beyond that: the test and bench
+# libraries, the X server and the tools that drive it, the compositors and
+# the idle tool, and the package checks.
+VELMORA_TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick strace
+  python3
+  weston sway swayidle wtype bubblewrap
+  dbus-x11 man-db
+  lintian appstream desktop-file-utils
+)
+
+# The build of ./run (build-run/): the programs alone, without the tests and
+# the benchmarks, in a folder of its own so that its cache and the tests'
+# never meet.
+VELMORA_RUN_BUILD_ARGS=(-DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF)
+
+# The packages of the lists given by name that are not installed, one a line.
 velmora_missing_packages() {
-  local missing=() p
-  for p in "${VELMORA_PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  local missing=() p list
+  for list in "$@"; do
+    local -n packages=$list
+    for p in "${packages[@]}"; do
+      dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
   done
   [ ${#missing[@]} -eq 0 ] || printf '%s\n' "${missing[@]}"
 }
 
+# velmora_install_packages LIST... (the names of the arrays above)
 velmora_install_packages() {
   local missing
-  mapfile -t missing < <(velmora_missing_packages)
+  mapfile -t missing < <(velmora_missing_packages "$@")
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}" >&2
   local sudo=()
@@ -37,6 +58,7 @@ velmora_install_packages() {
 }
 
 # velmora_build DIR [extra cmake args...]
+# The arguments count when DIR is first configured; later builds keep its cache.
 velmora_build() {
   local dir=$1; shift
   if [ ! -f "$dir/CMakeCache.txt" ]; then

@@ -68,6 +68,12 @@ public:
 
 std::unique_ptr<Watch> current;
 
+void StartWatch(std::unique_ptr<Watch> watch)
+{
+    current = std::move(watch);
+    QCoreApplication::instance()->installNativeEventFilter(current.get());
+}
+
 // The screen number that DISPLAY names (":0.1" is screen 1).
 int DefaultScreenNumber()
 {
@@ -136,8 +142,19 @@ bool WatchHostWindow(std::uint32_t Id, std::function<void(int, int)> Resized, st
     std::free(geometry);
     watch->resized = std::move(Resized);
     watch->ended = std::move(Gone);
-    current = std::move(watch);
-    QCoreApplication::instance()->installNativeEventFilter(current.get());
+    StartWatch(std::move(watch));
+    return true;
+}
+
+bool WatchOwnWindow(std::uint32_t Id, std::function<void()> Gone)
+{
+    StopWatchingHostWindow();
+    if (!ToolkitConnection() || !Id)
+        return false;
+    auto watch = std::make_unique<Watch>();
+    watch->id = Id;
+    watch->ended = std::move(Gone);
+    StartWatch(std::move(watch));
     return true;
 }
 

@@ -12,6 +12,10 @@
 // there is no X11 connection or no such window, already now. One window at
 // a time: a second call replaces the first.
 bool WatchHostWindow(std::uint32_t Id, std::function<void(int, int)> Resized, std::function<void()> Gone);
+// As WatchHostWindow, for a window of the program's own, whose events the
+// toolkit already hears: Gone once, when another program destroys it. The
+// toolkit's choice of events for it stays as it is.
+bool WatchOwnWindow(std::uint32_t Id, std::function<void()> Gone);
 // Stops the watch.
 void StopWatchingHostWindow();
 // The size of a window that exists; false when no window has this id (a

@@ -1,7 +1,10 @@
 """The Debian package, made by cpack from this build: its files, its
-dependencies, and hosts' files that agree with the program they start."""
+dependencies, hosts' files that agree with the program they start, and the
+distribution's own checks (lintian, AppStream, desktop entries)."""
 
+import atexit
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -9,93 +12,162 @@ import xml.etree.ElementTree as ET
 
 from harness import Skip, run_tests
 
+_built = {}
 
-def build_package(args, into):
-    r = subprocess.run(["cpack", "-G", "DEB", "--config", os.path.join(args.build, "CPackConfig.cmake"), "-B", into],
-                       capture_output=True, text=True)
-    assert r.returncode == 0, r.stdout + r.stderr
-    debs = [f for f in os.listdir(into) if f.endswith(".deb")]
-    assert len(debs) == 1, debs
-    return os.path.join(into, debs[0])
+
+def package(args):
+    """The .deb and the folder it is unpacked in, made once for every test here."""
+    if not _built:
+        work = tempfile.mkdtemp(prefix="velmora-deb-")
+        atexit.register(shutil.rmtree, work, ignore_errors=True)
+        r = subprocess.run(["cpack", "-G", "DEB", "--config", os.path.join(args.build, "CPackConfig.cmake"),
+                            "-B", work], capture_output=True, text=True)
+        assert r.returncode == 0, r.stdout + r.stderr
+        debs = [f for f in os.listdir(work) if f.endswith(".deb")]
+        assert len(debs) == 1, debs
+        deb = os.path.join(work, debs[0])
+        root = os.path.join(work, "root")
+        subprocess.run(["dpkg-deb", "-x", deb, root], check=True)
+        _built.update(deb=deb, root=root)
+    return _built["deb"], _built["root"]
 
 
 def field(deb, name):
     return subprocess.run(["dpkg-deb", "-f", deb, name], capture_output=True, text=True, check=True).stdout.strip()
 
 
+def names(deb, name):
+    return {d.strip().split(" ")[0] for d in field(deb, name).split(",")}
+
+
+def man(page):
+    r = subprocess.run(["man", "-l", page], capture_output=True, text=True,
+                       env=dict(os.environ, MANPAGER="cat", MANWIDTH="80", LC_ALL="C.UTF-8"))
+    assert r.returncode == 0 and "SYNOPSIS" in r.stdout, page
+    return r.stdout
+
+
 def test_package_holds_both_programs_and_the_hosts_files(args):
-    work = tempfile.mkdtemp(prefix="velmora-deb-")
-    try:
-        deb = build_package(args, work)
-        assert field(deb, "Package") == "velmora"
-        depends = {d.strip().split(" ")[0] for d in field(deb, "Depends").split(",")}
-        # The X11 plugin comes with libqt6gui6; qt6-qpa-plugins holds others.
-        for needed in ("libqt6core6", "libqt6gui6", "libqt6widgets6", "libxcb1",
-                       "fonts-dejavu-core", "fonts-liberation2"):
-            assert needed in depends, f"{needed} missing from {sorted(depends)}"
-        assert "qt6-qpa-plugins" not in depends
-        recommends = {d.strip() for d in field(deb, "Recommends").split(",")}
-        assert recommends == {"qt6-wayland", "fonts-noto-cjk", "fonts-noto-color-emoji"}, recommends
+    deb, root = package(args)
+    assert field(deb, "Package") == "velmora"
+    depends = names(deb, "Depends")
+    # The X11 plugin comes with libqt6gui6; qt6-qpa-plugins holds others.
+    for needed in ("libqt6core6", "libqt6gui6", "libqt6widgets6", "libxcb1",
+                   "fonts-dejavu-core", "fonts-liberation2"):
+        assert needed in depends, f"{needed} missing from {sorted(depends)}"
+    assert "qt6-qpa-plugins" not in depends
+    # The large fonts for a few users' messages are only suggested.
+    assert names(deb, "Recommends") == {"qt6-wayland"}, field(deb, "Recommends")
+    assert {"fonts-noto-cjk", "fonts-noto-color-emoji"} <= names(deb, "Suggests"), field(deb, "Suggests")
+    assert "example.org" not in field(deb, "Maintainer")
 
-        root = os.path.join(work, "root")
-        subprocess.run(["dpkg-deb", "-x", deb, root], check=True)
-        for path in ("usr/bin/QZW", "usr/bin/velmora", "usr/libexec/xsecurelock/saver_velmora"):
-            assert os.access(os.path.join(root, path), os.X_OK), path
-        hack = os.path.join(root, "usr/libexec/xscreensaver/velmora")
-        assert os.path.islink(hack) and os.path.realpath(hack) == os.path.realpath(os.path.join(root, "usr/bin/velmora"))
-        # XScreenSaver's Documentation button runs man velmora.
-        for page in ("usr/share/man/man1/QZW.1.gz", "usr/share/man/man6/velmora.6.gz"):
-            r = subprocess.run(["man", "-l", os.path.join(root, page)], capture_output=True, text=True,
-                               env=dict(os.environ, MANPAGER="cat", MANWIDTH="80"))
-            assert r.returncode == 0 and "SYNOPSIS" in r.stdout, page
-        for path in ("usr/share/doc/velmora/copyright", "usr/share/doc/velmora/changelog.gz",
-                     "usr/share/applications/velmora-settings.desktop",
-                     "usr/share/applications/screensavers/velmora.desktop",
-                     "usr/share/xscreensaver/config/velmora.xml"):
-            assert os.path.isfile(os.path.join(root, path)), path
+    for path in ("usr/bin/QZW", "usr/bin/velmora", "usr/libexec/xsecurelock/saver_velmora"):
+        assert os.access(os.path.join(root, path), os.X_OK), path
+    hack = os.path.join(root, "usr/libexec/xscreensaver/velmora")
+    assert os.path.islink(hack) and os.path.realpath(hack) == os.path.realpath(os.path.join(root, "usr/bin/velmora"))
+    for path in ("usr/share/doc/velmora/copyright", "usr/share/doc/velmora/changelog.gz",
+                 "usr/share/applications/velmora-settings.desktop",
+                 "usr/share/applications/screensavers/velmora.desktop",
+                 "usr/share/xscreensaver/config/velmora.xml",
+                 "usr/share/icons/hicolor/scalable/apps/velmora.svg",
+                 "usr/share/icons/hicolor/48x48/apps/velmora.png"):
+        assert os.path.isfile(os.path.join(root, path)), path
+    with open(os.path.join(root, "usr/share/doc/velmora/copyright")) as f:
+        assert "License: Expat" in f.read()
 
-        # Every option that XScreenSaver's description can pass, velmora takes,
-        # at each end of every slider.
-        saver = ET.parse(os.path.join(root, "usr/share/xscreensaver/config/velmora.xml")).getroot()
-        assert saver.get("name") == "velmora" and saver.get("_label") == "Velmora"
-        assert saver.find("command").get("arg") == "-root"
-        velmora = os.path.join(root, "usr/bin/velmora")
-        for end in ("low", "high"):
-            passed = ["-root"]
-            for e in saver.iter():
-                if e.get("arg-set"):
-                    passed += e.get("arg-set").split()
-                if e.get("arg"):
-                    value = e.get(end) if e.tag == "number" else "A message with blanks"
-                    passed += [value if word == "%" else word for word in e.get("arg").split()]
-            assert {"-message", "-speed", "-step", "-clock", "-no-clock", "-fps"} <= set(passed), passed
-            r = subprocess.run([velmora, *passed, "-help"], capture_output=True, text=True)
-            assert r.returncode == 0 and r.stdout.startswith("usage: velmora"), (passed, r.stdout, r.stderr)
+    # Every option that XScreenSaver's description can pass, velmora takes,
+    # at each end of every slider.
+    saver = ET.parse(os.path.join(root, "usr/share/xscreensaver/config/velmora.xml")).getroot()
+    assert saver.get("name") == "velmora" and saver.get("_label") == "Velmora"
+    assert saver.find("command").get("arg") == "-root"
+    velmora = os.path.join(root, "usr/bin/velmora")
+    for end in ("low", "high"):
+        passed = ["-root"]
+        for e in saver.iter():
+            if e.get("arg-set"):
+                passed += e.get("arg-set").split()
+            if e.get("arg"):
+                value = e.get(end) if e.tag == "number" else "A message with blanks"
+                passed += [value if word == "%" else word for word in e.get("arg").split()]
+        assert {"-message", "-speed", "-step", "-clock", "-no-clock", "-fps"} <= set(passed), passed
+        r = subprocess.run([velmora, *passed, "-help"], capture_output=True, text=True)
+        assert r.returncode == 0 and "\nusage: velmora" in r.stdout, (passed, r.stdout, r.stderr)
 
-        # The MATE entry starts velmora -root, and xsecurelock's module finds the installed velmora.
-        with open(os.path.join(root, "usr/share/applications/screensavers/velmora.desktop")) as f:
-            entry = dict(line.strip().split("=", 1) for line in f if "=" in line)
-        assert entry["Exec"] == "velmora -root" and entry["Categories"] == "Screensaver;"
-        r = subprocess.run([os.path.join(root, "usr/libexec/xsecurelock/saver_velmora"), "-help"],
-                           capture_output=True, text=True)
-        assert r.returncode == 0 and r.stdout.startswith("usage: velmora"), r.stdout + r.stderr
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+    # The MATE entry starts velmora -root, and xsecurelock's module finds the installed velmora.
+    with open(os.path.join(root, "usr/share/applications/screensavers/velmora.desktop")) as f:
+        entry = dict(line.strip().split("=", 1) for line in f if "=" in line)
+    assert entry["Exec"] == "velmora -root" and entry["Categories"] == "Screensaver;"
+    r = subprocess.run([os.path.join(root, "usr/libexec/xsecurelock/saver_velmora"), "-version"],
+                       capture_output=True, text=True)
+    assert r.returncode == 0 and r.stdout.startswith("velmora "), r.stdout + r.stderr
 
 
-def test_lintian_finds_nothing_to_warn_of(args):
-    if not shutil.which("lintian"):
-        raise Skip("lintian is not installed")
-    work = tempfile.mkdtemp(prefix="velmora-deb-")
-    try:
-        deb = build_package(args, work)
-        r = subprocess.run(["lintian", "--pedantic", "--tag-display-limit", "0", deb], capture_output=True, text=True)
-        # Errors and warnings only: pedantic, informational and experimental notes may stand.
-        found = [line for line in r.stdout.splitlines() if line[:2] in ("E:", "W:")]
-        assert r.returncode == 0 and not found, r.stdout + r.stderr
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+def test_manual_pages_list_what_the_programs_take(args):
+    _, root = package(args)
+    velmora = os.path.join(root, "usr/bin/velmora")
+    usage = subprocess.run([velmora, "-help"], capture_output=True, text=True, check=True).stdout
+    version = subprocess.run([velmora, "-version"], capture_output=True, text=True, check=True).stdout.split()[1]
+    page = man(os.path.join(root, "usr/share/man/man6/velmora.6.gz"))
+    # man may hyphenate a long word at the end of a line.
+    flat = re.sub(r"\u2010\n\s*", "", page)
+    options = set(re.findall(r"(?<![\w-])-[a-z][a-z-]*", usage))
+    assert {"-root", "-display", "-install", "-visual", "-version"} <= options, options
+    missing = [o for o in sorted(options) if not re.search(rf"(?<![\w-]){o}(?![\w-])", flat)]
+    assert not missing, f"velmora(6) lacks {missing}"
+    for section in ("FILES", "EXIT STATUS", "ENVIRONMENT"):
+        assert f"\n{section}\n" in page, f"velmora(6) lacks {section}"
+    assert "mate-screensaver(1)" in flat and f"Velmora {version}" in page
+    qzw = man(os.path.join(root, "usr/share/man/man1/QZW.1.gz"))
+    for section in ("EXIT STATUS", "ENVIRONMENT", "FILES"):
+        assert f"\n{section}\n" in qzw, f"QZW(1) lacks {section}"
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "swayidle"):
+        assert name in qzw, f"QZW(1) does not name {name}"
+
+
+def sanitizer_build(args):
+    with open(os.path.join(args.build, "CMakeCache.txt")) as f:
+        return "VELMORA_SANITIZE:BOOL=ON" in f.read()
+
+
+def test_the_distributions_checks_find_nothing(args):
+    for tool in ("lintian", "appstreamcli", "desktop-file-validate"):
+        if not shutil.which(tool):
+            raise Skip(f"{tool} is not installed")
+    if sanitizer_build(args):
+        # Built without the distribution's hardening, which the sanitizers rule out.
+        raise Skip("a sanitizer build is not one the distribution would ship")
+    deb, root = package(args)
+    r = subprocess.run(["lintian", "--pedantic", "--display-info", "--tag-display-limit", "0", deb],
+                       capture_output=True, text=True)
+    # Pedantic and experimental notes may stand; errors, warnings and
+    # informational tags (an unstripped section among them) may not.
+    found = [line for line in r.stdout.splitlines() if line[:2] in ("E:", "W:", "I:")]
+    assert r.returncode == 0 and not found, r.stdout + r.stderr
+
+    metainfo = os.listdir(os.path.join(root, "usr/share/metainfo"))
+    assert len(metainfo) == 1, metainfo
+    path = os.path.join(root, "usr/share/metainfo", metainfo[0])
+    r = subprocess.run(["appstreamcli", "validate", "--pedantic", "--no-net", path], capture_output=True, text=True)
+    assert r.returncode == 0, r.stdout + r.stderr
+    component = ET.parse(path).getroot()
+    assert metainfo[0] == component.findtext("id") + ".metainfo.xml"
+    assert component.findtext("project_license") == "MIT"
+    assert component.find("screenshots/screenshot/image") is not None
+    launchable = component.findtext("launchable")
+    assert os.path.isfile(os.path.join(root, "usr/share/applications", launchable)), launchable
+
+    applications = os.path.join(root, "usr/share/applications")
+    for entry in ("velmora-settings.desktop", "screensavers/velmora.desktop"):
+        r = subprocess.run(["desktop-file-validate", os.path.join(applications, entry)], capture_output=True, text=True)
+        # Hints may stand: MATE lists its savers under a category of its own.
+        complaints = [line for line in r.stdout.splitlines() if ": hint: " not in line]
+        assert r.returncode == 0 and not complaints, r.stdout + r.stderr
+    with open(os.path.join(applications, "velmora-settings.desktop")) as f:
+        entry = dict(line.strip().split("=", 1) for line in f if "=" in line)
+    assert os.path.isfile(os.path.join(root, f"usr/share/icons/hicolor/scalable/apps/{entry['Icon']}.svg"))
+    assert not entry["Comment"].startswith("SCRNSAVE"), entry["Comment"]
 
 
 if __name__ == "__main__":
-    run_tests([test_package_holds_both_programs_and_the_hosts_files, test_lintian_finds_nothing_to_warn_of])
+    run_tests([test_package_holds_both_programs_and_the_hosts_files, test_manual_pages_list_what_the_programs_take,
+               test_the_distributions_checks_find_nothing])

@@ -61,6 +61,9 @@ TEST(HostArguments, ModesWindowIdsAndFps)
         {"-window -root", hmRoot, 0, false},
         {"-root -window-id 0x42", hmWindowId, 0x42, false},
         {"-fps -help -bogus", hmHelp, 0, true},
+        {"--version -bogus", hmVersion, 0, false},
+        // What hosts pass to every hack: taken, and nothing changes.
+        {"-install -visual default -root --visual TrueColor --install", hmRoot, 0, false},
     };
     for (const Case& c : cases) {
         const THostOptions o = ParseHostArguments(Split(c.line));
@@ -77,7 +80,7 @@ TEST(HostArguments, BadInputRaisesOneLine)
     const char* bad[] = {
         "-window-id",  "-window-id 0",        "-window-id 0x",    "-window-id -5",  "-window-id 12a",
         "-window-id x1", "-window-id 0x100000000", "-window-id 4294967296", "-root extra", "---root",
-        "-Root",       "/S",
+        "-Root",       "/S",           "-visual",     "-display",
     };
     for (const char* line : bad) {
         try {
@@ -104,6 +107,17 @@ TEST(HostArguments, SettingsForThisRunOnly)
     EXPECT_EQ(o.Clock, false);
     EXPECT_EQ(ParseHostArguments(Split("--no-clock -clock")).Clock, true);
     EXPECT_EQ(ParseHostArguments({"-message", ""}).Message, "");
+    EXPECT_EQ(ParseHostArguments({"--display", ":3.1", "-root"}).Display, ":3.1");
+
+    // A message that XScreenSaver's settings wrapped: each run of tabs and
+    // line breaks, blanks beside it included, is one blank; other blanks stay.
+    const std::pair<const char*, const char*> wrapped[] = {
+        {"  Gone to lunch,\n\t\t  back at  two", "  Gone to lunch, back at  two"},
+        {"a\tb \r\n \n\tc", "a b c"},
+        {"\n\tleading and trailing\t\n", " leading and trailing "},
+    };
+    for (const auto& [given, shown] : wrapped)
+        EXPECT_EQ(ParseHostArguments({"-message", given}).Message, shown) << given;
 
     for (const char* bad : {"-speed 0", "-speed 101", "-speed 5x", "-speed -3", "-step 31", "-step 0", "-step",
                             "-message", "-speed 0050"}) {
