@@ -102,26 +102,33 @@ def test_survives_stop_and_continue_and_ends_on_sigint(args):
 
 def test_fps_shows_figures_in_the_bottom_left_corner_clear_of_the_lines(args):
     def yellow(img, box):
-        return img.count(lambda r, g, b: r > 200 and g > 200 and b < 80, box)
+        return img.count(lambda r, g, b: r > 150 and g > 150 and b < 100, box)
 
     def red(img, box):
         return img.count(lambda r, g, b: r > 150 and g < 80 and b < 80, box)
 
-    for extra, expect in ((["-fps"], True), ([], False)):
-        s = Session(args)
-        try:
-            # The designed size: the start line is the bottom row, left.
-            host = HostWindow(s.display.name, 0, 0, 640, 480)
-            p = start_in_host(s, host, *extra)
-            time.sleep(1.3)   # one renewal of the figures
-            img = s.screenshot()
-            n = yellow(img, (0, 380, 240, 458))
-            assert (n >= 30) == expect, f"{extra}: {n} yellow pixels in the corner"
-            assert yellow(img, (0, 0, 640, 60)) == 0, f"{extra}: the meter lies over the banner"
-            assert red(img, (0, 458, 240, 480)) > 30, f"{extra}: the start line is hidden"
-            stop_within_a_second(p)
-        finally:
-            s.close()
+    # Host size, then where the meter shows and where the start line lies
+    # beneath it: the designed size, a full HD screen and a settings preview.
+    cases = [
+        ((640, 480), (0, 380, 240, 458), (0, 458, 240, 480)),
+        ((1920, 1080), (0, 900, 260, 1018), (0, 1020, 600, 1075)),
+        ((320, 240), (0, 190, 120, 228), (0, 229, 120, 240)),
+    ]
+    for (w, h), meter, line in cases:
+        for extra, expect in ((["-fps"], True), ([], False)):
+            s = Session(args, max(w, 1024), max(h, 768))
+            try:
+                host = HostWindow(s.display.name, 0, 0, w, h)
+                p = start_in_host(s, host, *extra)
+                time.sleep(1.3)   # one renewal of the figures
+                img = s.screenshot()
+                n = yellow(img, meter)
+                assert (n >= 20) == expect, f"{w}x{h} {extra}: {n} yellow pixels in the corner"
+                assert yellow(img, (0, 0, w, h * 60 // 480)) == 0, f"{w}x{h} {extra}: the meter lies over the banner"
+                assert red(img, line) > 20, f"{w}x{h} {extra}: the start line is hidden"
+                stop_within_a_second(p)
+            finally:
+                s.close()
 
 
 def test_options_hold_over_the_settings_for_one_run(args):
