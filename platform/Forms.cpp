@@ -622,12 +622,13 @@ QtMessageHandler ToolkitHandler = nullptr;
 // thread may both make. One line, from whichever comes first, says it.
 void RunMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    // The toolkit ends the program itself when the X server goes away; its
-    // complaint becomes the program's own line.
+    // The toolkit would end the program itself when the X server goes away,
+    // after its own complaint: the program's own line says it, and the
+    // program ends at once, as it would have.
     if (message.startsWith(QLatin1String("The X11 connection broke"))) {
         if (Application)
             Application->Fail("lost the connection to the X server");
-        return;
+        _exit(1);
     }
     if (message.startsWith(QLatin1String("The Wayland connection"))) {
         static std::atomic_flag said = ATOMIC_FLAG_INIT;

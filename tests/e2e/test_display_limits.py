@@ -1,6 +1,7 @@
 """QZW /S at the edges of what a display offers: a screen of 8K pixels, a
 depth the toolkit cannot draw in, and an X server that goes away."""
 
+import os
 import time
 
 from harness import Session, peak_rss_mb, run_tests, wait_exit
@@ -19,7 +20,8 @@ def test_an_8k_screen_is_saved_and_a_key_ends_it(args):
         # Two pictures of about the screen's size, 4 bytes a pixel: the
         # window's store and the bouncing image's buffer; no copy of either.
         rss = peak_rss_mb(p.pid)
-        assert rss < 2 * 7680 * 4320 * 4 / 2**20 + 60, f"{rss:.0f} MB"
+        if "ASAN_OPTIONS" not in os.environ:   # the sanitizer's own memory comes on top
+            assert rss < 2 * 7680 * 4320 * 4 / 2**20 + 60, f"{rss:.0f} MB"
         started = time.monotonic()
         assert s.press_until_exit(p, "key", "a") == 0
         assert time.monotonic() - started < 5

@@ -12,6 +12,7 @@
 #include "FrameMeter.h"
 #include "Forms.h"
 #include "Scrn.h"
+#include "SysUtils.h"
 #include "TestInput.h"
 #include "TestSupport.h"
 #include "WinApi.h"
@@ -129,7 +130,9 @@ TEST_F(SaverScreen, ANewScreenSizeLaysOutAsCreationDoesAndGoesOn)
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         Screen->SetLayoutSize(c.w, c.h);
         EXPECT_EQ(screen->Label1->Caption(), start);
-        EXPECT_EQ(screen->DRLabel1->Caption(), clock);
+        // The clock as it was, or renewed by its own timer meanwhile.
+        const std::string now = screen->DRLabel1->Caption();
+        EXPECT_TRUE(now == clock || now == "Current Time is " + TimeToStrNow()) << now;
         EXPECT_EQ(screen->Bounce->Tag(), 4);
         EXPECT_EQ(screen->Bounce->Bitmap()->ContentKey(), picture);
         EXPECT_EQ(screen->Banner1->CurrentStep(), 5);
