@@ -405,8 +405,9 @@ TEST_F(TwoScreens, TheOtherScreenIsCoveredAndWatched)
 // every frame that reached it.
 TEST_F(SaverScreen, TheScreenShowsItsCompositionThroughALongRun)
 {
-    if (const char* expected = std::getenv("VELMORA_EXPECT_PRESENTER"))
+    if (const char* expected = std::getenv("VELMORA_EXPECT_PRESENTER")) {
         EXPECT_EQ(PresenterName(), expected);
+    }
     Make(640, 480);
     dialog->BounceEdit1->SetValue(30);
     dialog->clock->SetText("Show Clock");
