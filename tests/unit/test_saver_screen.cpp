@@ -151,8 +151,9 @@ TEST_F(SaverScreen, ANewScreenSizeLaysOutAsCreationDoesAndGoesOn)
             TControl* now = screen->Controls(i);
             TControl* made = created->Controls(i);
             EXPECT_EQ(now->Font()->Size(), made->Font()->Size()) << now->Name();
-            if (now != screen->Label1)
+            if (now != screen->Label1) {
                 EXPECT_EQ(now->BoundsRect(), made->BoundsRect()) << now->Name();
+            }
         }
         // The start line stands where showing puts it, on the clock's row.
         EXPECT_EQ(screen->Label1->BoundsRect(), Bounds(0, screen->DRLabel1->Top(), created->Label1->Width(),
