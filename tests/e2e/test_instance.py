@@ -26,8 +26,17 @@ def run_in_private_places():
     except FileNotFoundError:
         able = False
     if able:
-        setup = ("mount -t tmpfs -o mode=1777 tmpfs /tmp && mount -t tmpfs -o mode=755 tmpfs /run && "
-                 'mkdir /run/user && exec "$0" "$@"')
+        # What the run needs that lies under /tmp (a checkout there, its
+        # build) is bound back into the empty /tmp from the old one, held
+        # meanwhile in the new /run.
+        here = os.path.dirname(os.path.abspath(__file__))
+        needed = {os.path.dirname(here), *(os.path.abspath(a) for a in sys.argv[1:])}
+        kept = sorted({os.path.relpath(p, "/tmp").split(os.sep)[0] for p in needed
+                       if p.startswith("/tmp/") and os.path.exists(p)})
+        binds = "".join(f' && mkdir -p "/tmp/{k}" && mount --bind "/run/old-tmp/{k}" "/tmp/{k}"' for k in kept)
+        setup = ("mount -t tmpfs -o mode=755 tmpfs /run && mkdir /run/old-tmp && mount --bind /tmp /run/old-tmp"
+                 " && mount -t tmpfs -o mode=1777 tmpfs /tmp" + binds +
+                 ' && umount /run/old-tmp && rmdir /run/old-tmp && mkdir /run/user && exec "$0" "$@"')
         os.execvpe("unshare", ["unshare", "--mount", "--propagation", "private", "sh", "-c", setup,
                                sys.executable, os.path.abspath(__file__), *sys.argv[1:]], {**os.environ, PRIVATE: "1"})
 
