@@ -72,12 +72,12 @@ private:
     bool FShm = false;
     std::deque<unsigned int> FFences;
     int FSinceFence = 0;
-    static constexpr int ImagesPerFence = 8;
+    static constexpr int ImagesPerFence = 4;
     // Enough for a moving sprite and a line of text, without holding
     // several copies of a whole screen.
     static constexpr std::size_t MaxSegmentBytes = std::size_t{1} << 20;
     static constexpr std::size_t MaxBandBytes = std::size_t{256} << 10;
-    Segment FSegments[16];
+    Segment FSegments[8];
     std::size_t FNext = 0;
     std::vector<std::uint8_t> FRows;
     bool FUnsent = false;
