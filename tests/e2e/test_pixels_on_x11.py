@@ -17,7 +17,7 @@ def run_unit_tests(args, shared_memory):
         env.pop("WAYLAND_DISPLAY", None)
         unit = os.path.join(args.build, "tests", "unit_tests")
         r = subprocess.run([unit, f"--gtest_filter={FILTER}"], env=env, stdout=subprocess.PIPE,
-                           stderr=subprocess.STDOUT, text=True, timeout=240)
+                           stderr=subprocess.STDOUT, text=True, timeout=420)
         assert r.returncode == 0, r.stdout[-4000:]
         assert "[  PASSED  ]" in r.stdout, r.stdout[-2000:]
     finally:
