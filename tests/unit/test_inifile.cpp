@@ -480,8 +480,9 @@ TEST_F(IniWrite, InterruptedSaveLeavesTheOldOrTheNewFileWhole)
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries.front(), "NOXIDLE.INI");
     EXPECT_LE(entries.size(), 2u);
-    if (entries.size() == 2)
+    if (entries.size() == 2) {
         EXPECT_EQ(entries[1].rfind("NOXIDLE.INI.", 0), 0u) << entries[1];
+    }
 }
 
 TEST_F(IniWrite, FiftyMegabyteFileKeepsItsContent)
