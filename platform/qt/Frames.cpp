@@ -27,20 +27,6 @@ public:
     const char* Name() const override { return "toolkit"; }
 };
 
-TPresenter& Presenter()
-{
-    static TPresenter* const presenter = []() -> TPresenter* {   // lives as long as the program
-        const QList<QScreen*> screens = QGuiApplication::screens();
-        const bool plainPixels =
-            std::all_of(screens.begin(), screens.end(), [](const QScreen* s) { return s->devicePixelRatio() == 1.0; });
-        if (plainPixels && QGuiApplication::platformName() == QLatin1String("xcb"))
-            if (TPresenter* x11 = NewX11Presenter())
-                return x11;
-        return new TToolkitPresenter;
-    }();
-    return *presenter;
-}
-
 // What one top-level window has still to paint and to send.
 struct TWindowFrames {
     QPointer<QWidget> Top;
@@ -71,12 +57,20 @@ void SendAtPassEnd()
     QObject::connect(loop, &QAbstractEventDispatcher::awake, loop, [] { SendFrames(); });
 }
 
+// Top's frames, or null while it has had none.
+TWindowFrames* Find(const QWidget* Top)
+{
+    for (const auto& w : Windows())
+        if (Top && w->Top == Top)
+            return w.get();
+    return nullptr;
+}
+
 TWindowFrames& FramesFor(QWidget* Top)
 {
+    if (TWindowFrames* known = Find(Top))
+        return *known;
     auto& windows = Windows();
-    for (const auto& w : windows)
-        if (w->Top == Top)
-            return *w;
     std::erase_if(windows, [](const auto& w) { return !w->Top; });
     windows.push_back(std::make_unique<TWindowFrames>());
     windows.back()->Top = Top;
@@ -128,18 +122,32 @@ void SendFrame(TWindowFrames& F)
         return;
     frame += due;
     if (F.Sink) {
-        F.Sink(*store, frame);
+        F.Sink(frame);
     } else {
         QWindow* window = top->windowHandle();
         if (!window || !window->isExposed())
             return;   // the store holds it; an expose is answered from there
-        Presenter().Present(top, *store, frame);
+        ThePresenter().Present(top, *store, frame);
     }
     if (counts)
         ++F.Frames;
 }
 
 }  // namespace
+
+TPresenter& ThePresenter()
+{
+    static TPresenter* const presenter = []() -> TPresenter* {   // lives as long as the program
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        const bool plainPixels =
+            std::all_of(screens.begin(), screens.end(), [](const QScreen* s) { return s->devicePixelRatio() == 1.0; });
+        if (plainPixels && QGuiApplication::platformName() == QLatin1String("xcb"))
+            if (TPresenter* x11 = NewX11Presenter())
+                return x11;
+        return new TToolkitPresenter;
+    }();
+    return *presenter;
+}
 
 void AddDamage(QWidget* W, const QRect& R, bool Counts)
 {
@@ -190,27 +198,21 @@ void SendFrames()
             if (f.Due.isEmpty() && f.Painted.isEmpty())
                 continue;
             handedOn = handedOn || f.Sink;
-            SendFrame(*windows[i]);
+            SendFrame(f);
             sent = true;
         }
         if (!handedOn)
             break;
     }
     if (sent)
-        Presenter().EndPass();
+        ThePresenter().EndPass();
     sending = false;
 }
 
-const TPresenter& ThePresenter() { return Presenter(); }
-
 long FramesOf(const QWidget* Top)
 {
-    if (!Top)
-        return 0;
-    for (const auto& w : Windows())
-        if (w->Top == Top)
-            return w->Frames;
-    return 0;
+    const TWindowFrames* frames = Find(Top);
+    return frames ? frames->Frames : 0;
 }
 
 void ShowThrough(QWidget* Top, TFrameSink Sink) { FramesFor(Top).Sink = std::move(Sink); }

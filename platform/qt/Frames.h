@@ -41,13 +41,13 @@ bool PaintNow(QWidget* W, const QRect& R);
 // Sends the frames due now, as the end of the pass does.
 void SendFrames();
 // The presenter chosen for this window system.
-const TPresenter& ThePresenter();
+TPresenter& ThePresenter();
 // Frames handed over for Top's window since the start.
 long FramesOf(const QWidget* Top);
 
 // A window seen only through another one (a scaled preview): its frames go
-// to Sink, with its store and the region, instead of to the presenter.
-using TFrameSink = std::function<void(const QImage& Store, const QRegion& Region)>;
+// to Sink, as the region painted into its store, instead of to the presenter.
+using TFrameSink = std::function<void(const QRegion& Region)>;
 void ShowThrough(QWidget* Top, TFrameSink Sink);
 // Calls Use with Top's store as it stands, when Top has one.
 void ReadStore(QWidget* Top, const std::function<void(const QImage&)>& Use);

@@ -11,7 +11,7 @@ ScaledView::ScaledView(QWidget* Source) : source(Source)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
-    ShowThrough(Source, [this](const QImage&, const QRegion& r) {
+    ShowThrough(Source, [this](const QRegion& r) {
         for (const QRect& part : r)
             AddDamage(this, InView(part));
     });
