@@ -10,6 +10,7 @@ VELMORA_RUN_PACKAGES=(
   libcanberra-dev
   fonts-dejavu-core fonts-liberation2
   qt6-wayland
+  qt6-wayland-dev qt6-wayland-dev-tools libwayland-dev wayland-protocols plasma-wayland-protocols
   dpkg-dev file
 )
 
@@ -21,6 +22,7 @@ VELMORA_TEST_PACKAGES=(
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick strace
   python3
   weston sway swayidle wtype bubblewrap
+  mutter gnome-session-bin kwin-wayland grim libglib2.0-bin
   dbus-x11 dbus-daemon python3-dbus man-db
   lintian appstream desktop-file-utils
 )

@@ -97,7 +97,8 @@ static void on_toplevel_close(void* data, struct xdg_toplevel* toplevel)
     (void)data, (void)toplevel;
 }
 
-static const struct xdg_toplevel_listener toplevel_listener = {on_toplevel_configure, on_toplevel_close};
+static const struct xdg_toplevel_listener toplevel_listener = {.configure = on_toplevel_configure,
+                                                               .close = on_toplevel_close};
 
 /* A buffer of one colour in shared memory. */
 static struct wl_buffer* solid_buffer(struct wl_shm* shm, int width, int height, uint32_t argb)

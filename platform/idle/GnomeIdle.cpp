@@ -1,0 +1,284 @@
+// GNOME's idle monitor, session manager and lock, on the session bus.
+//
+// The monitor's idle watch fires each time the user has been idle for its
+// interval; a user-active watch fires once, at the next input after it was
+// added. The session manager tells whether anything inhibits idleness (flag
+// 8), the shell whether the screen is locked.
+
+#include "IdleWatch.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusReply>
+#include <QDBusServiceWatcher>
+#include <QObject>
+
+namespace {
+
+const QString MonitorService = QStringLiteral("org.gnome.Mutter.IdleMonitor");
+const QString MonitorPath = QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core");
+const QString MonitorInterface = QStringLiteral("org.gnome.Mutter.IdleMonitor");
+const QString SessionService = QStringLiteral("org.gnome.SessionManager");
+const QString SessionPath = QStringLiteral("/org/gnome/SessionManager");
+const QString LockService = QStringLiteral("org.gnome.ScreenSaver");
+const QString LockPath = QStringLiteral("/org/gnome/ScreenSaver");
+
+// The session manager's flag for "do not treat the session as idle".
+constexpr unsigned InhibitIdle = 8;
+// The longest a check just before the saver starts may hold the loop.
+constexpr int CheckTimeoutMs = 500;
+
+// One call to one of the session's services that never starts the service
+// and waits at most CheckTimeoutMs; an invalid reply when it did not answer.
+QDBusMessage Ask(const QString& Service, const QString& Path, const QString& Interface, const QString& Method,
+                 const QVariantList& Args = {})
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, Method);
+    call.setArguments(Args);
+    call.setAutoStartService(false);
+    return QDBusConnection::sessionBus().call(call, QDBus::Block, CheckTimeoutMs);
+}
+
+bool Answered(const QDBusMessage& Reply) { return Reply.type() == QDBusMessage::ReplyMessage && !Reply.arguments().isEmpty(); }
+
+// Whether the session bus is there and Service has an owner on it; Why says
+// what is missing when not.
+bool ServiceOnBus(const QString& Service, const char* What, std::string& Why)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        Why = "no session bus";
+        return false;
+    }
+    if (!bus.interface()->isServiceRegistered(Service)) {
+        Why = std::string(What) + " is not on the session bus";
+        return false;
+    }
+    return true;
+}
+
+class TGnomeIdle : public QObject, public TIdleSource {
+    Q_OBJECT
+public:
+    TGnomeIdle() : FWatcher(MonitorService, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForUnregistration)
+    {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        bus.connect(MonitorService, MonitorPath, MonitorInterface, QStringLiteral("WatchFired"), this,
+                    SLOT(WatchFired(uint)));
+        // The bus library's own word that the connection to the bus is gone.
+        bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"), QStringLiteral("org.freedesktop.DBus.Local"),
+                    QStringLiteral("Disconnected"), this, SLOT(BusDisconnected()));
+        connect(&FWatcher, &QDBusServiceWatcher::serviceUnregistered, this,
+                [this] { Lose("GNOME's idle monitor left the session bus"); });
+    }
+    ~TGnomeIdle() override
+    {
+        // The monitor drops a client's watches when it leaves the bus; one
+        // that stays connected should not leave them behind.
+        for (unsigned id : {FIdleId, FActiveId})
+            if (id && !FLost)
+                Send(QStringLiteral("RemoveWatch"), {id});
+    }
+    std::string Name() const override { return "GNOME"; }
+    void Watch(unsigned Ms) override
+    {
+        if (FIdleId)
+            Send(QStringLiteral("RemoveWatch"), {FIdleId});
+        FIdleId = 0;
+        ++FGeneration;
+        const unsigned generation = FGeneration;
+        AddWatch(QStringLiteral("AddIdleWatch"), {quint64(Ms)}, [this, generation](unsigned Id) {
+            if (generation == FGeneration)
+                FIdleId = Id;
+            else
+                Send(QStringLiteral("RemoveWatch"), {Id});
+        });
+    }
+
+private slots:
+    void WatchFired(uint Id)
+    {
+        if (Id == 0)
+            return;
+        if (Id == FActiveId) {
+            FActiveId = 0;
+            Active();
+        } else if (Id == FIdleId) {
+            // The idle watch fires again only after input: a user-active
+            // watch that came too late to see that input.
+            if (FIdle)
+                Active();
+            FIdle = true;
+            if (OnIdle)
+                OnIdle();
+            AddWatch(QStringLiteral("AddUserActiveWatch"), {}, [this](unsigned Id) {
+                if (FIdle && !FActiveId)
+                    FActiveId = Id;
+                else
+                    Send(QStringLiteral("RemoveWatch"), {Id});
+            });
+        }
+    }
+    void BusDisconnected() { Lose("the session bus is gone"); }
+
+private:
+    void Active()
+    {
+        if (FActiveId)
+            Send(QStringLiteral("RemoveWatch"), {FActiveId});
+        FActiveId = 0;
+        FIdle = false;
+        if (OnActive)
+            OnActive();
+    }
+    void Lose(const char* Why)
+    {
+        if (FLost)
+            return;
+        FLost = true;
+        if (OnLost)
+            OnLost(Why);
+    }
+    QDBusMessage Call(const QString& Method, const QVariantList& Args)
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(MonitorService, MonitorPath, MonitorInterface, Method);
+        call.setArguments(Args);
+        return call;
+    }
+    void Send(const QString& Method, const QVariantList& Args) { QDBusConnection::sessionBus().send(Call(Method, Args)); }
+    // Adds a watch without waiting for the monitor; Added gets its id.
+    template <typename F>
+    void AddWatch(const QString& Method, const QVariantList& Args, F Added)
+    {
+        auto* pending = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(Call(Method, Args)), this);
+        connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, Added] {
+            pending->deleteLater();
+            QDBusPendingReply<uint> reply = *pending;
+            if (reply.isError())
+                Lose("GNOME's idle monitor refused a watch");
+            else
+                Added(reply.value());
+        });
+    }
+
+    QDBusServiceWatcher FWatcher;
+    unsigned FIdleId = 0, FActiveId = 0, FGeneration = 0;
+    bool FIdle = false, FLost = false;
+};
+
+// Holds that answer from one bus call with a short timeout, and tell when
+// a hold they reported has ended through one of the service's signals.
+class TGnomeHold : public QObject, public TIdleHold {
+    Q_OBJECT
+public:
+    TGnomeHold(const QString& Service, const QString& Path, const QString& Interface, const QString& Signal,
+               const char* Slot)
+    {
+        QDBusConnection::sessionBus().connect(Service, Path, Interface, Signal, this, Slot);
+    }
+
+protected:
+    // Held says whether the last Holding answered with a hold.
+    bool FHeld = false;
+    void Release()
+    {
+        FHeld = false;
+        if (OnReleased)
+            OnReleased();
+    }
+};
+
+class TGnomeInhibit : public TGnomeHold {
+    Q_OBJECT
+public:
+    TGnomeInhibit()
+        : TGnomeHold(SessionService, SessionPath, SessionService, QStringLiteral("InhibitorRemoved"),
+                     SLOT(InhibitorRemoved(QDBusObjectPath)))
+    {
+    }
+    std::string Holding() override
+    {
+        const QDBusMessage reply = Ask(SessionService, SessionPath, SessionService, QStringLiteral("IsInhibited"), {InhibitIdle});
+        FHeld = Answered(reply) && reply.arguments().first().toBool();
+        return FHeld ? "inhibited through GNOME's session manager" + Who() : std::string();
+    }
+
+private slots:
+    void InhibitorRemoved(const QDBusObjectPath&)
+    {
+        if (FHeld && Holding().empty())
+            Release();
+    }
+
+private:
+    // " by APP (REASON)" of the first inhibitor of idleness that tells.
+    std::string Who()
+    {
+        const QDBusMessage list = Ask(SessionService, SessionPath, SessionService, QStringLiteral("GetInhibitors"));
+        if (!Answered(list))
+            return {};
+        const QString inhibitor = SessionService + QStringLiteral(".Inhibitor");
+        for (const QDBusObjectPath& path : qdbus_cast<QList<QDBusObjectPath>>(list.arguments().first())) {
+            const QDBusMessage flags = Ask(SessionService, path.path(), inhibitor, QStringLiteral("GetFlags"));
+            if (!Answered(flags) || !(flags.arguments().first().toUInt() & InhibitIdle))
+                continue;
+            const QDBusMessage app = Ask(SessionService, path.path(), inhibitor, QStringLiteral("GetAppId"));
+            const QDBusMessage reason = Ask(SessionService, path.path(), inhibitor, QStringLiteral("GetReason"));
+            std::string who;
+            if (Answered(app) && !app.arguments().first().toString().isEmpty())
+                who += " by " + app.arguments().first().toString().toStdString();
+            if (Answered(reason) && !reason.arguments().first().toString().isEmpty())
+                who += " (" + reason.arguments().first().toString().toStdString() + ")";
+            return who;
+        }
+        return {};
+    }
+};
+
+class TGnomeLock : public TGnomeHold {
+    Q_OBJECT
+public:
+    TGnomeLock() : TGnomeHold(LockService, LockPath, LockService, QStringLiteral("ActiveChanged"), SLOT(ActiveChanged(bool))) {}
+    std::string Holding() override
+    {
+        const QDBusMessage reply = Ask(LockService, LockPath, LockService, QStringLiteral("GetActive"));
+        FHeld = Answered(reply) && reply.arguments().first().toBool();
+        return FHeld ? "the screen is locked" : std::string();
+    }
+
+private slots:
+    void ActiveChanged(bool Active)
+    {
+        if (FHeld && !Active)
+            Release();
+    }
+};
+
+} // namespace
+
+std::unique_ptr<TIdleSource> OpenGnomeIdle(std::string& Why)
+{
+    if (!ServiceOnBus(MonitorService, "GNOME's idle monitor", Why))
+        return nullptr;
+    return std::make_unique<TGnomeIdle>();
+}
+
+// Where the session bus is absent, the watch hears of it from the holds
+// that every session has; GNOME's holds say nothing of it.
+std::unique_ptr<TIdleHold> OpenGnomeInhibit(std::string&)
+{
+    std::string why;
+    return ServiceOnBus(SessionService, "GNOME's session manager", why) ? std::make_unique<TGnomeInhibit>() : nullptr;
+}
+
+std::unique_ptr<TIdleHold> OpenGnomeLock(std::string&)
+{
+    std::string why;
+    return ServiceOnBus(LockService, "GNOME's screen saver", why) ? std::make_unique<TGnomeLock>() : nullptr;
+}
+
+#include "GnomeIdle.moc"
