@@ -1,0 +1,331 @@
+"""Headless desktops for the idle watch's end-to-end tests, each with its
+own runtime folder, session bus and Wayland socket, and each with a way to
+make the user active and to look at the screen: GNOME's compositor (mutter,
+and gnome-session beside it for the session manager), KWin, and sway.
+
+The watch runs as `velmora -watch -idle SECONDS` in the desktop's session,
+and starts QZW beside it; the tests follow both through /proc."""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import threading
+import time
+
+from harness import Image, Skip, stop, wait_until
+
+# Linux key code of the space bar, which every saver's input watch ends on.
+KEY_SPACE = 57
+
+
+def need(*tools):
+    for tool in tools:
+        if not shutil.which(tool):
+            raise Skip(f"{tool} is not installed")
+
+
+def children(pid, exe):
+    """The running children of pid whose program is exe."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                stat = f.read()
+            # The fields after the command's parenthesis: state, parent.
+            state, ppid = stat.rsplit(")", 1)[1].split()[:2]
+            if int(ppid) == pid and state != "Z" and os.path.realpath(f"/proc/{entry}/exe") == exe:
+                found.append(int(entry))
+        except (OSError, ValueError):
+            pass
+    return found
+
+
+class Desktop:
+    """What every desktop here has: a folder of its own, a runtime folder, a
+    private session bus, the processes it started, and the watch."""
+
+    SOCKET = "velmora-test"
+
+    def __init__(self, args):
+        self.args = args
+        self.root = tempfile.mkdtemp(prefix="velmora-desktop-")
+        self.runtime = os.path.join(self.root, "runtime")
+        self.home = os.path.join(self.root, "home")
+        for d in (self.runtime, self.home):
+            os.makedirs(d, mode=0o700)
+        self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.home, "LANG": "C.UTF-8",
+                    "XDG_RUNTIME_DIR": self.runtime, "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+                    # No autostarted programs of the system's own desktops.
+                    "XDG_CONFIG_DIRS": os.path.join(self.root, "xdg")}
+        for k in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
+            if k in os.environ:
+                self.env[k] = os.environ[k]
+        self.procs = []
+        self.watch = None
+        self.qzw = os.path.realpath(args.qzw)
+
+    def spawn(self, name, argv, env=None):
+        """A helper of the desktop, its output in its own log."""
+        log = open(os.path.join(self.root, name + ".log"), "wb")
+        p = subprocess.Popen(argv, env=env or self.env, stdout=log, stderr=subprocess.STDOUT,
+                             stdin=subprocess.DEVNULL, start_new_session=True)
+        log.close()
+        self.procs.append(p)
+        return p
+
+    def log(self, name):
+        try:
+            with open(os.path.join(self.root, name + ".log"), errors="replace") as f:
+                return f.read()[-3000:]
+        except OSError:
+            return ""
+
+    def start_bus(self):
+        """A session bus of the desktop's own."""
+        r, w = os.pipe()
+        p = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={w}"],
+                             pass_fds=(w,), env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                             start_new_session=True)
+        os.close(w)
+        with os.fdopen(r) as f:
+            address = f.readline().strip()
+        if not address:
+            raise RuntimeError("the session bus did not start")
+        self.procs.append(p)
+        self.bus = p
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def wait_socket(self, proc, name):
+        sock = os.path.join(self.runtime, self.SOCKET)
+        if not wait_until(lambda: os.path.exists(sock) or proc.poll() is not None, timeout=30, step=0.1) \
+                or proc.poll() is not None:
+            raise RuntimeError(f"{name} did not start:\n" + self.log(name))
+
+    def program_env(self):
+        return dict(self.env, WAYLAND_DISPLAY=self.SOCKET, QT_QPA_PLATFORM="wayland", XDG_SESSION_TYPE="wayland")
+
+    def start_watch(self, seconds):
+        velmora = os.path.join(os.path.dirname(self.qzw), "velmora")
+        self.watch_err = os.path.join(self.root, "watch.err")
+        with open(self.watch_err, "wb") as err:
+            self.watch = subprocess.Popen([velmora, "-watch", "-idle", str(seconds)], env=self.program_env(),
+                                          stdout=subprocess.DEVNULL, stderr=err, stdin=subprocess.DEVNULL)
+        return self.watch
+
+    def watch_said(self):
+        with open(self.watch_err, errors="replace") as f:
+            return f.read()
+
+    def savers(self):
+        return children(self.watch.pid, self.qzw) if self.watch else []
+
+    def wait_saver(self, timeout=20):
+        """The one saver the watch started, once it runs."""
+        found = wait_until(self.savers, timeout=timeout, step=0.1)
+        assert found, f"the watch started no saver; it said: {self.watch_said()}"
+        assert len(found) == 1, f"the watch started {len(found)} savers"
+        return found[0]
+
+    def wait_saver_gone(self, pid, timeout=10):
+        assert wait_until(lambda: pid not in self.savers(), timeout=timeout, step=0.1), \
+            "the saver did not end on input"
+
+    def close(self):
+        if self.watch and self.watch.poll() is None:
+            self.watch.kill()
+            self.watch.wait()
+        for pid in children(self.watch.pid, self.qzw) if self.watch else []:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        for p in reversed(self.procs):
+            if p.poll() is None:
+                try:
+                    os.killpg(p.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    os.killpg(p.pid, signal.SIGKILL)
+                    p.wait()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def bus_connection(address):
+    try:
+        import dbus
+    except ImportError:
+        raise Skip("python3-dbus is not installed")
+    return dbus.bus.BusConnection(address)
+
+
+class Gnome(Desktop):
+    """GNOME's compositor, mutter, headless on one virtual monitor; with
+    session=True also GNOME's session manager, which needs a system bus (a
+    private one here)."""
+
+    def __init__(self, args, session=False):
+        need("mutter", "dbus-daemon")
+        if session:
+            need("gnome-session")
+        super().__init__(args)
+        try:
+            self.start_bus()
+            if session:
+                self.start_system_bus()
+            self.compositor = self.spawn("mutter", ["mutter", "--headless", "--wayland", "--no-x11",
+                                                    "--wayland-display", self.SOCKET,
+                                                    "--virtual-monitor", "1280x800"],
+                                         env=dict(self.env, MUTTER_DEBUG_RESET_IDLETIME="1"))
+            self.wait_socket(self.compositor, "mutter")
+            self.dbus = bus_connection(self.env["DBUS_SESSION_BUS_ADDRESS"])
+            if session:
+                self.start_session_manager()
+            self.keyboard = None
+        except BaseException:
+            self.close()
+            raise
+
+    def start_system_bus(self):
+        path = os.path.join(self.root, "system_bus")
+        config = os.path.join(self.root, "system.conf")
+        with open(config, "w") as f:
+            f.write('<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"'
+                    ' "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">\n'
+                    f'<busconfig><type>system</type><listen>unix:path={path}</listen>'
+                    '<policy context="default"><allow send_destination="*"/><allow own="*"/>'
+                    '<allow user="*"/></policy></busconfig>\n')
+        self.spawn("system-bus", ["dbus-daemon", f"--config-file={config}", "--nofork", "--nopidfile"])
+        if not wait_until(lambda: os.path.exists(path), timeout=10, step=0.05):
+            raise RuntimeError("the system bus did not start:\n" + self.log("system-bus"))
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=" + path
+
+    def start_session_manager(self):
+        data = os.path.join(self.root, "data")
+        sessions = os.path.join(data, "gnome-session", "sessions")
+        os.makedirs(sessions)
+        with open(os.path.join(sessions, "velmora-test.session"), "w") as f:
+            f.write("[GNOME Session]\nName=Velmora test\nRequiredComponents=\n")
+        env = dict(self.program_env(), XDG_DATA_DIRS=data + ":/usr/share")
+        p = self.spawn("gnome-session", ["gnome-session", "--builtin", "--session=velmora-test"], env=env)
+        bus = self.dbus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
+        if not wait_until(lambda: p.poll() is not None or bus.NameHasOwner("org.gnome.SessionManager"),
+                          timeout=20, step=0.1) or p.poll() is not None:
+            raise RuntimeError("gnome-session did not start:\n" + self.log("gnome-session"))
+
+    def press(self, code=KEY_SPACE):
+        """A key, through mutter's remote desktop: a session that this
+        test's bus connection holds."""
+        remote = "org.gnome.Mutter.RemoteDesktop"
+        if self.keyboard is None:
+            path = self.dbus.get_object(remote, "/org/gnome/Mutter/RemoteDesktop").CreateSession(
+                dbus_interface=remote)
+            self.keyboard = self.dbus.get_object(remote, path)
+            self.keyboard.Start(dbus_interface=remote + ".Session")
+        for down in (True, False):
+            self.keyboard.NotifyKeyboardKeycode(code, down, dbus_interface=remote + ".Session")
+
+    def inhibit(self):
+        """Holds an inhibition of idleness through the session manager for
+        as long as this test's connection stays: returns the release."""
+        manager = self.dbus.get_object("org.gnome.SessionManager", "/org/gnome/SessionManager")
+        cookie = manager.Inhibit("velmora-test", 0, "a test holds the session awake", 8,
+                                 dbus_interface="org.gnome.SessionManager")
+        assert manager.IsInhibited(8, dbus_interface="org.gnome.SessionManager")
+        return lambda: manager.Uninhibit(cookie, dbus_interface="org.gnome.SessionManager")
+
+
+class KWin(Desktop):
+    """KWin on its virtual back end. The installed binary carries a file
+    capability that a sandbox may refuse to honour; a copy without it, still
+    named kwin_wayland, runs the same."""
+
+    def __init__(self, args):
+        need("kwin_wayland", "dbus-daemon")
+        super().__init__(args)
+        try:
+            self.start_bus()
+            copy = os.path.join(self.root, "bin", "kwin_wayland")
+            os.makedirs(os.path.dirname(copy))
+            shutil.copy(shutil.which("kwin_wayland"), copy)
+            env = dict(self.env, KWIN_WAYLAND_NO_PERMISSION_CHECKS="1", KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1",
+                       QT_QPA_PLATFORM="offscreen")
+            self.compositor = self.spawn("kwin", [copy, "--virtual", "--width", "1280", "--height", "800",
+                                                  "--socket", self.SOCKET], env=env)
+            self.wait_socket(self.compositor, "kwin")
+            self.client = os.path.join(args.build, "tests", "idle_client")
+            self.dbus = bus_connection(self.env["DBUS_SESSION_BUS_ADDRESS"])
+        except BaseException:
+            self.close()
+            raise
+
+    def press(self, code=KEY_SPACE):
+        subprocess.run([self.client, "key", str(code)], env=self.program_env(), check=True, timeout=10)
+
+    def screenshot(self):
+        """The whole workspace through KWin's screenshot service: raw pixels
+        written into a pipe, their layout in the reply."""
+        import dbus
+        r, w = os.pipe()
+        chunks = []
+
+        def read_all():
+            while True:
+                chunk = os.read(r, 1 << 20)
+                if not chunk:
+                    break
+                chunks.append(chunk)
+        reader = threading.Thread(target=read_all, daemon=True)
+        reader.start()
+        shot = self.dbus.get_object("org.kde.KWin.ScreenShot2", "/org/kde/KWin/ScreenShot2")
+        meta = shot.CaptureWorkspace({}, dbus.types.UnixFd(w), dbus_interface="org.kde.KWin.ScreenShot2")
+        os.close(w)
+        reader.join(20)
+        os.close(r)
+        width, height, stride = int(meta["width"]), int(meta["height"]), int(meta["stride"])
+        raw = b"".join(chunks)
+        # QImage's 32-bit formats on a little-endian machine: B, G, R, A.
+        rgb = bytearray()
+        for y in range(height):
+            row = raw[y * stride:y * stride + width * 4]
+            for x in range(0, len(row), 4):
+                rgb += bytes((row[x + 2], row[x + 1], row[x]))
+        return RawImage(width, height, bytes(rgb))
+
+
+class RawImage(Image):
+    """A screenshot from raw RGB bytes, saved as a PNG too for a person to look at."""
+
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.data = width, height, rgb
+        fd, self.path = tempfile.mkstemp(suffix=".png")
+        os.close(fd)
+        subprocess.run(["convert", "-size", f"{width}x{height}", "-depth", "8", "rgb:-", self.path],
+                       input=rgb, check=True)
+
+
+def grim_screenshot(env):
+    fd, path = tempfile.mkstemp(suffix=".png")
+    os.close(fd)
+    subprocess.run(["grim", path], env=env, check=True, capture_output=True, timeout=20)
+    return Image(path)
+
+
+def saver_on_screen(img):
+    """Whether a screenshot shows the saver: black over most of the screen,
+    with the sleeping monitor's green sprite on it."""
+    step = 4
+    dark = green = total = 0
+    for y in range(0, img.height, step):
+        for x in range(0, img.width, step):
+            r, g, b = img.pixel(x, y)
+            total += 1
+            dark += r == g == b == 0
+            green += g > 150 and r < 120 and b < 150
+    return dark > total // 2 and green > 20
