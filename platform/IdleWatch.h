@@ -64,6 +64,9 @@ public:
     // Set by the watch: called when a hold that Holding reported has ended
     // (not every kind can tell; a locked screen ends with the user's input).
     std::function<void()> OnReleased;
+    // Set by the watch: the bus that the hold lives on is gone, and with it
+    // what the hold knew.
+    std::function<void(const std::string& Why)> OnLost;
 };
 
 // Opens one kind of hold; null where the session has none, with Why set to
