@@ -123,7 +123,7 @@ private slots:
             });
         }
     }
-    void BusDisconnected() { Lose("the session bus is gone"); }
+    void BusDisconnected() { Lose("lost the connection to the session bus"); }
 
 private:
     void Active()

@@ -18,6 +18,7 @@ from harness import Image, Skip, stop, wait_until
 
 # Linux key code of the space bar, which every saver's input watch ends on.
 KEY_SPACE = 57
+KEY_LEFTSHIFT = 42
 
 
 def need(*tools):
@@ -187,7 +188,16 @@ class Gnome(Desktop):
             self.dbus = bus_connection(self.env["DBUS_SESSION_BUS_ADDRESS"])
             if session:
                 self.start_session_manager()
-            self.keyboard = None
+            # Headless, the seat has no keyboard until a remote desktop
+            # session types its first key, which makes one and is lost on
+            # the way: typed now, so that every program here has the
+            # keyboard from its start.
+            remote = "org.gnome.Mutter.RemoteDesktop"
+            path = self.dbus.get_object(remote, "/org/gnome/Mutter/RemoteDesktop").CreateSession(
+                dbus_interface=remote)
+            self.keyboard = self.dbus.get_object(remote, path)
+            self.keyboard.Start(dbus_interface=remote + ".Session")
+            self.press(KEY_LEFTSHIFT)
         except BaseException:
             self.close()
             raise
@@ -199,7 +209,7 @@ class Gnome(Desktop):
             f.write('<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"'
                     ' "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">\n'
                     f'<busconfig><type>system</type><listen>unix:path={path}</listen>'
-                    '<policy context="default"><allow send_destination="*"/><allow own="*"/>'
+                    '<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/>'
                     '<allow user="*"/></policy></busconfig>\n')
         self.spawn("system-bus", ["dbus-daemon", f"--config-file={config}", "--nofork", "--nopidfile"])
         if not wait_until(lambda: os.path.exists(path), timeout=10, step=0.05):
@@ -220,16 +230,10 @@ class Gnome(Desktop):
             raise RuntimeError("gnome-session did not start:\n" + self.log("gnome-session"))
 
     def press(self, code=KEY_SPACE):
-        """A key, through mutter's remote desktop: a session that this
+        """A key, through mutter's remote desktop session, which this
         test's bus connection holds."""
-        remote = "org.gnome.Mutter.RemoteDesktop"
-        if self.keyboard is None:
-            path = self.dbus.get_object(remote, "/org/gnome/Mutter/RemoteDesktop").CreateSession(
-                dbus_interface=remote)
-            self.keyboard = self.dbus.get_object(remote, path)
-            self.keyboard.Start(dbus_interface=remote + ".Session")
         for down in (True, False):
-            self.keyboard.NotifyKeyboardKeycode(code, down, dbus_interface=remote + ".Session")
+            self.keyboard.NotifyKeyboardKeycode(code, down, dbus_interface="org.gnome.Mutter.RemoteDesktop.Session")
 
     def inhibit(self):
         """Holds an inhibition of idleness through the session manager for
@@ -329,3 +333,38 @@ def saver_on_screen(img):
             dark += r == g == b == 0
             green += g > 150 and r < 120 and b < 150
     return dark > total // 2 and green > 20
+
+
+# The watch's delay in these tests, in seconds.
+DELAY = 2
+
+
+def saver_rounds(desk, rounds=2, look=None, name="desktop"):
+    """The saver starts after the delay and ends on a key, rounds times
+    over; look(), where the desktop can show its screen, must find the saver
+    on it each time."""
+    for n in range(rounds):
+        pid = desk.wait_saver()
+        if look:
+            img = wait_until(lambda: (lambda i: i if saver_on_screen(i) else None)(look()), timeout=10, step=0.5)
+            assert img, f"round {n + 1}: the saver is not on the screen"
+            if desk.args.keep:
+                shutil.copy(img.path, os.path.join(desk.args.build, f"watch-{name}-{n + 1}.png"))
+        desk.press()
+        desk.wait_saver_gone(pid)
+
+
+def held_back(desk, seconds=3 * DELAY):
+    """Whether no saver starts for seconds while the user stays idle."""
+    return not wait_until(desk.savers, timeout=seconds, step=0.1)
+
+
+def compositor_gone(desk):
+    """The compositor goes away: the watch ends with status 1 and says so on
+    one line; no saver is left behind."""
+    os.killpg(desk.compositor.pid, signal.SIGTERM)
+    rc = desk.watch.wait(15)
+    said = desk.watch_said().splitlines()
+    assert rc == 1, f"the watch ended with {rc}: {said}"
+    assert said[-1].endswith("lost the connection to the compositor (WAYLAND_DISPLAY=velmora-test)"), said
+    assert not any("lost" in line for line in said[:-1]), said
