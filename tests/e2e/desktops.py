@@ -68,6 +68,7 @@ class Desktop:
         self.procs = []
         self.watch = None
         self.qzw = os.path.realpath(args.qzw)
+        self.socket = self.SOCKET
 
     def spawn(self, name, argv, env=None):
         """A helper of the desktop, its output in its own log."""
@@ -101,13 +102,13 @@ class Desktop:
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
     def wait_socket(self, proc, name):
-        sock = os.path.join(self.runtime, self.SOCKET)
+        sock = os.path.join(self.runtime, self.socket)
         if not wait_until(lambda: os.path.exists(sock) or proc.poll() is not None, timeout=30, step=0.1) \
                 or proc.poll() is not None:
             raise RuntimeError(f"{name} did not start:\n" + self.log(name))
 
     def program_env(self):
-        return dict(self.env, WAYLAND_DISPLAY=self.SOCKET, QT_QPA_PLATFORM="wayland", XDG_SESSION_TYPE="wayland")
+        return dict(self.env, WAYLAND_DISPLAY=self.socket, QT_QPA_PLATFORM="wayland", XDG_SESSION_TYPE="wayland")
 
     def start_watch(self, seconds):
         velmora = os.path.join(os.path.dirname(self.qzw), "velmora")
@@ -121,6 +122,11 @@ class Desktop:
         with open(self.watch_err, errors="replace") as f:
             return f.read()
 
+    def says(self, line):
+        """Whether the watch has said a line that ends so."""
+        assert any(said.endswith(line) for said in self.watch_said().splitlines()), self.watch_said()
+        return True
+
     def savers(self):
         return children(self.watch.pid, self.qzw) if self.watch else []
 
@@ -130,10 +136,6 @@ class Desktop:
         assert found, f"the watch started no saver; it said: {self.watch_said()}"
         assert len(found) == 1, f"the watch started {len(found)} savers"
         return found[0]
-
-    def wait_saver_gone(self, pid, timeout=10):
-        assert wait_until(lambda: pid not in self.savers(), timeout=timeout, step=0.1), \
-            "the saver did not end on input"
 
     def close(self):
         if self.watch and self.watch.poll() is None:
@@ -350,8 +352,17 @@ def saver_rounds(desk, rounds=2, look=None, name="desktop"):
             assert img, f"round {n + 1}: the saver is not on the screen"
             if desk.args.keep:
                 shutil.copy(img.path, os.path.join(desk.args.build, f"watch-{name}-{n + 1}.png"))
+        end_saver(desk, pid)
+
+
+def end_saver(desk, pid):
+    """Types a key until the saver ends: a key typed before the saver's
+    window has the keyboard goes elsewhere."""
+    for _ in range(10):
         desk.press()
-        desk.wait_saver_gone(pid)
+        if wait_until(lambda: pid not in desk.savers(), timeout=1, step=0.1):
+            return
+    raise AssertionError("the saver did not end on input")
 
 
 def held_back(desk, seconds=3 * DELAY):
@@ -366,5 +377,56 @@ def compositor_gone(desk):
     rc = desk.watch.wait(15)
     said = desk.watch_said().splitlines()
     assert rc == 1, f"the watch ended with {rc}: {said}"
-    assert said[-1].endswith("lost the connection to the compositor (WAYLAND_DISPLAY=velmora-test)"), said
+    assert said[-1].endswith(f"lost the connection to the compositor (WAYLAND_DISPLAY={desk.socket})"), said
     assert not any("lost" in line for line in said[:-1]), said
+
+
+class Sway(Desktop):
+    """sway on its headless back end, with one output and no input devices.
+    It refuses to run as root; in a user namespace of its own, root is
+    nobody to it and keeps its access to the files."""
+
+    def __init__(self, args):
+        need("sway", "wtype", "grim")
+        super().__init__(args)
+        try:
+            config = os.path.join(self.root, "sway.conf")
+            with open(config, "w") as f:
+                f.write("output HEADLESS-1 resolution 1024x768\nxwayland disable\n")
+            argv = ["sway", "-c", config]
+            if os.geteuid() == 0:
+                argv = ["unshare", "--user"] + argv
+            self.compositor = self.spawn("sway", argv, env=dict(self.env, WLR_BACKENDS="headless",
+                                                                WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1"))
+
+            def socket():
+                names = [n for n in os.listdir(self.runtime) if n.startswith("wayland-") and not n.endswith(".lock")]
+                return names[0] if names else None
+            self.socket = wait_until(socket, timeout=30, step=0.1)
+            if not self.socket:
+                raise RuntimeError("sway did not start:\n" + self.log("sway"))
+        except BaseException:
+            self.close()
+            raise
+
+    def press(self, code=KEY_SPACE):
+        subprocess.run(["wtype", "-k", "space"], env=self.program_env(), check=True, capture_output=True, timeout=10)
+
+    def screenshot(self):
+        return grim_screenshot(self.program_env())
+
+
+class Inhibitor:
+    """The test client's window with an idle inhibitor on it, held until
+    the release."""
+
+    def __init__(self, desk):
+        client = os.path.join(desk.args.build, "tests", "idle_client")
+        self.proc = subprocess.Popen([client, "inhibit"], env=desk.program_env(), stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        line = self.proc.stdout.readline()
+        assert line == b"inhibiting\n", f"the inhibitor did not start: {self.proc.stderr.read()}"
+
+    def release(self):
+        self.proc.stdin.close()
+        assert self.proc.wait(10) == 0

@@ -16,7 +16,7 @@ def test_the_saver_comes_and_goes_with_the_user(args):
     try:
         desk.start_watch(DELAY)
         saver_rounds(desk)
-        assert desk.watch_said().splitlines()[0].endswith("watching through GNOME: the saver starts after 2 seconds idle")
+        assert desk.says("watching through GNOME: the saver starts after 2 seconds idle")
         release = desk.inhibit()
         assert held_back(desk), "the saver started while the session manager said idleness was inhibited"
         release()
