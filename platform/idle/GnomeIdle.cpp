@@ -174,14 +174,15 @@ private:
 // a hold they reported has ended through one of the service's signals.
 class TGnomeHold : public QObject, public TIdleHold {
     Q_OBJECT
-public:
-    TGnomeHold(const QString& Service, const QString& Path, const QString& Interface, const QString& Signal,
-               const char* Slot)
+protected:
+    // Called from the constructor of the class that has Slot: only then
+    // does the object know its slots.
+    void Listen(const QString& Service, const QString& Path, const QString& Interface, const QString& Signal,
+                const char* Slot)
     {
         QDBusConnection::sessionBus().connect(Service, Path, Interface, Signal, this, Slot);
     }
 
-protected:
     // Held says whether the last Holding answered with a hold.
     bool FHeld = false;
     void Release()
@@ -196,9 +197,9 @@ class TGnomeInhibit : public TGnomeHold {
     Q_OBJECT
 public:
     TGnomeInhibit()
-        : TGnomeHold(SessionService, SessionPath, SessionService, QStringLiteral("InhibitorRemoved"),
-                     SLOT(InhibitorRemoved(QDBusObjectPath)))
     {
+        Listen(SessionService, SessionPath, SessionService, QStringLiteral("InhibitorRemoved"),
+               SLOT(InhibitorRemoved()));
     }
     std::string Holding() override
     {
@@ -208,7 +209,7 @@ public:
     }
 
 private slots:
-    void InhibitorRemoved(const QDBusObjectPath&)
+    void InhibitorRemoved()
     {
         if (FHeld && Holding().empty())
             Release();
@@ -242,7 +243,7 @@ private:
 class TGnomeLock : public TGnomeHold {
     Q_OBJECT
 public:
-    TGnomeLock() : TGnomeHold(LockService, LockPath, LockService, QStringLiteral("ActiveChanged"), SLOT(ActiveChanged(bool))) {}
+    TGnomeLock() { Listen(LockService, LockPath, LockService, QStringLiteral("ActiveChanged"), SLOT(ActiveChanged(bool))); }
     std::string Holding() override
     {
         const QDBusMessage reply = Ask(LockService, LockPath, LockService, QStringLiteral("GetActive"));
