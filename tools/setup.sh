@@ -22,7 +22,7 @@ VELMORA_TEST_PACKAGES=(
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick strace
   python3
   weston sway swayidle wtype bubblewrap
-  mutter gnome-session-bin kwin-wayland grim libglib2.0-bin
+  mutter gnome-shell gnome-session-bin kwin-wayland grim
   dbus-x11 dbus-daemon python3-dbus man-db
   lintian appstream desktop-file-utils
 )

@@ -169,25 +169,36 @@ def bus_connection(address):
 
 
 class Gnome(Desktop):
-    """GNOME's compositor, mutter, headless on one virtual monitor; with
-    session=True also GNOME's session manager, which needs a system bus (a
-    private one here)."""
+    """GNOME's compositor headless on one virtual monitor: mutter, or with
+    shell=True GNOME Shell, whose screenshot service shows the screen; with
+    session=True GNOME's session manager beside it. The shell and the
+    session manager need a system bus (a private one here)."""
 
-    def __init__(self, args, session=False):
-        need("mutter", "dbus-daemon")
+    def __init__(self, args, session=False, shell=False):
+        compositor = "gnome-shell" if shell else "mutter"
+        need(compositor, "dbus-daemon")
         if session:
             need("gnome-session")
         super().__init__(args)
         try:
             self.start_bus()
-            if session:
+            if session or shell:
                 self.start_system_bus()
-            self.compositor = self.spawn("mutter", ["mutter", "--headless", "--wayland", "--no-x11",
-                                                    "--wayland-display", self.SOCKET,
-                                                    "--virtual-monitor", "1280x800"],
-                                         env=dict(self.env, MUTTER_DEBUG_RESET_IDLETIME="1"))
-            self.wait_socket(self.compositor, "mutter")
+            argv = [compositor, "--headless", "--wayland", "--no-x11", "--wayland-display", self.SOCKET,
+                    "--virtual-monitor", "1280x800"]
+            if shell:
+                argv.append("--unsafe-mode")   # its screenshot service for any caller
+            self.compositor = self.spawn(compositor, argv)
+            self.wait_socket(self.compositor, compositor)
             self.dbus = bus_connection(self.env["DBUS_SESSION_BUS_ADDRESS"])
+            if shell:
+                if not wait_until(self.screenshot_ready, timeout=30, step=0.5):
+                    raise RuntimeError("GNOME Shell shows no screen:\n" + self.log(compositor))
+                # It starts in its overview, as at a login; the user has left it.
+                import dbus
+                shell_object = self.dbus.get_object("org.gnome.Shell", "/org/gnome/Shell")
+                shell_object.Set("org.gnome.Shell", "OverviewActive", dbus.Boolean(False),
+                                 dbus_interface="org.freedesktop.DBus.Properties")
             if session:
                 self.start_session_manager()
             # Headless, the seat has no keyboard until a remote desktop
@@ -236,6 +247,21 @@ class Gnome(Desktop):
         test's bus connection holds."""
         for down in (True, False):
             self.keyboard.NotifyKeyboardKeycode(code, down, dbus_interface="org.gnome.Mutter.RemoteDesktop.Session")
+
+    def screenshot(self):
+        fd, path = tempfile.mkstemp(suffix=".png", dir=self.root)
+        os.close(fd)
+        shot = self.dbus.get_object("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot")
+        ok, _ = shot.Screenshot(False, False, path, dbus_interface="org.gnome.Shell.Screenshot", timeout=10)
+        assert ok, "GNOME Shell took no screenshot"
+        return Image(path)
+
+    def screenshot_ready(self):
+        import dbus
+        try:
+            return self.screenshot()
+        except dbus.exceptions.DBusException:
+            return None
 
     def inhibit(self):
         """Holds an inhibition of idleness through the session manager for
@@ -348,10 +374,11 @@ def saver_rounds(desk, rounds=2, look=None, name="desktop"):
     for n in range(rounds):
         pid = desk.wait_saver()
         if look:
-            img = wait_until(lambda: (lambda i: i if saver_on_screen(i) else None)(look()), timeout=10, step=0.5)
-            assert img, f"round {n + 1}: the saver is not on the screen"
+            shots = []
+            shown = wait_until(lambda: saver_on_screen(shots.append(look()) or shots[-1]), timeout=10, step=0.5)
             if desk.args.keep:
-                shutil.copy(img.path, os.path.join(desk.args.build, f"watch-{name}-{n + 1}.png"))
+                shutil.copy(shots[-1].path, os.path.join(desk.args.build, f"watch-{name}-{n + 1}.png"))
+            assert shown, f"round {n + 1}: the saver is not on the screen ({shots[-1].path})"
         end_saver(desk, pid)
 
 

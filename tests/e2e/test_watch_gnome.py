@@ -1,5 +1,6 @@
-"""velmora -watch on GNOME's compositor, headless: the saver starts when
-the idle monitor says the user has been idle for the delay, ends on a key,
+"""velmora -watch on GNOME, headless: the saver starts when the idle
+monitor says the user has been idle for the delay, shows on the screen
+(GNOME Shell's screenshot service), ends on a key,
 starts again after the next delay, waits while the session manager says
 that something inhibits idleness, and the watch ends when the compositor
 or the session bus goes."""
@@ -12,15 +13,15 @@ from harness import run_tests, wait_until
 
 
 def test_the_saver_comes_and_goes_with_the_user(args):
-    desk = Gnome(args, session=True)
+    desk = Gnome(args, session=True, shell=True)
     try:
         desk.start_watch(DELAY)
-        saver_rounds(desk)
+        saver_rounds(desk, look=desk.screenshot, name="gnome")
         assert desk.says("watching through GNOME: the saver starts after 2 seconds idle")
         release = desk.inhibit()
         assert held_back(desk), "the saver started while the session manager said idleness was inhibited"
         release()
-        saver_rounds(desk, rounds=1)
+        saver_rounds(desk, rounds=1, look=desk.screenshot, name="gnome-after-inhibition")
         compositor_gone(desk)
     finally:
         desk.close()
