@@ -108,7 +108,13 @@ class Desktop:
             raise RuntimeError(f"{name} did not start:\n" + self.log(name))
 
     def program_env(self):
-        return dict(self.env, WAYLAND_DISPLAY=self.socket, QT_QPA_PLATFORM="wayland", XDG_SESSION_TYPE="wayland")
+        e = dict(self.env, WAYLAND_DISPLAY=self.socket, QT_QPA_PLATFORM="wayland", XDG_SESSION_TYPE="wayland")
+        if "ASAN_OPTIONS" in e:
+            # As in weston's sessions: no OpenGL buffer sharing, whose driver
+            # leaves allocations that LeakSanitizer cannot name.
+            e.update({"QT_WAYLAND_CLIENT_BUFFER_INTEGRATION": "none",
+                      "QT_LOGGING_RULES": "qt.qpa.wayland.warning=false"})
+        return e
 
     def start_watch(self, seconds):
         velmora = os.path.join(os.path.dirname(self.qzw), "velmora")
