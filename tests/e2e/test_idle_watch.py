@@ -26,9 +26,10 @@ def dbus_python():
 
 
 class Bus:
-    """A private session bus for one session's programs."""
+    """A private bus for one session's programs: the session bus, or what
+    they take for the system bus."""
 
-    def __init__(self, session):
+    def __init__(self, session, variable="DBUS_SESSION_BUS_ADDRESS"):
         r, w = os.pipe()
         self.proc = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile",
                                       f"--print-address={w}"], pass_fds=(w,), stdout=subprocess.DEVNULL,
@@ -37,7 +38,7 @@ class Bus:
         with os.fdopen(r) as f:
             self.address = f.readline().strip()
         assert self.address, "dbus-daemon gave no address"
-        session.env["DBUS_SESSION_BUS_ADDRESS"] = self.address
+        session.env[variable] = self.address
 
     def close(self):
         stop(self.proc)
@@ -162,6 +163,34 @@ def test_an_inhibitor_holds_the_saver_back_until_it_leaves_the_bus(args):
         bus.close()
 
 
+def test_a_locked_screen_holds_the_saver_back(args):
+    python = dbus_python()
+    s = Session(args)
+    bus, system = Bus(s), Bus(s, "DBUS_SYSTEM_BUS_ADDRESS")
+    try:
+        logind = subprocess.Popen([python, os.path.join(HERE, "fake_logind.py")], env=s.env, text=True,
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        s.procs.append(logind)
+        assert logind.stdout.readline().strip() == "ready"
+        logind.stdin.write("lock\n")
+        logind.stdin.flush()
+        assert logind.stdout.readline().strip() == "done"
+        w = Watch(s, "-idle", "2")
+        assert w.said("the saver waits: the screen is locked"), w.lines()
+        assert not w.savers()
+        # Unlocked, the user comes back and then leaves again.
+        logind.stdin.write("unlock\n")
+        logind.stdin.flush()
+        assert logind.stdout.readline().strip() == "done"
+        s.move(220, 220)
+        s.move(250, 250)
+        w.wait_saver()
+    finally:
+        s.close()
+        bus.close()
+        system.close()
+
+
 def test_the_service_is_left_to_its_owner(args):
     python = dbus_python()
     s = Session(args)
@@ -247,6 +276,7 @@ def test_what_the_session_lacks_or_loses_is_one_line(args):
 if __name__ == "__main__":
     run_tests([test_the_saver_starts_when_idle_ends_on_input_and_starts_again,
                test_an_inhibitor_holds_the_saver_back_until_it_leaves_the_bus,
+               test_a_locked_screen_holds_the_saver_back,
                test_the_service_is_left_to_its_owner,
                test_two_watches_at_once_one_runs,
                test_what_the_session_lacks_or_loses_is_one_line])
