@@ -4,6 +4,7 @@ screen saver through the session bus holds it back until it leaves the bus;
 one watch runs at a time; and a session without what the watch needs, or
 that loses it, gets one line."""
 
+import contextlib
 import os
 import signal
 import subprocess
@@ -39,6 +40,7 @@ class Bus:
             self.address = f.readline().strip()
         assert self.address, "dbus-daemon gave no address"
         session.env[variable] = self.address
+        session.procs.append(self.proc)   # ends with the session
 
     def close(self):
         stop(self.proc)
@@ -93,15 +95,31 @@ class Watch:
         assert wait_until(lambda: not self.savers(), timeout, 0.1), "the saver still runs"
 
 
+def helper(session, python, name, *argv):
+    """One of the tests' own D-Bus programs, its standard input and output piped."""
+    p = subprocess.Popen([python, os.path.join(HERE, name), *argv], env=session.env, text=True,
+                         stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    session.procs.append(p)
+    return p
+
+
+@contextlib.contextmanager
+def session_with_bus(args):
+    s = Session(args)
+    Bus(s)
+    try:
+        yield s
+    finally:
+        s.close()
+
+
 def server_timeout(session):
     out = subprocess.run(["xset", "q"], env=session.env, capture_output=True, text=True, check=True).stdout
     return int(out.split("timeout:")[1].split()[0])
 
 
 def test_the_saver_starts_when_idle_ends_on_input_and_starts_again(args):
-    s = Session(args)
-    bus = Bus(s)
-    try:
+    with session_with_bus(args) as s:
         before = server_timeout(s)
         w = Watch(s, "-idle", "2")
         assert w.said("the saver starts after 2 seconds idle"), w.lines()
@@ -127,21 +145,14 @@ def test_the_saver_starts_when_idle_ends_on_input_and_starts_again(args):
         assert server_timeout(s) == before
         # The saver it started lives on until the user comes back.
         assert os.path.exists(f"/proc/{second}")
-    finally:
-        s.close()
-        bus.close()
 
 
 def test_an_inhibitor_holds_the_saver_back_until_it_leaves_the_bus(args):
     python = dbus_python()
-    s = Session(args)
-    bus = Bus(s)
-    try:
+    with session_with_bus(args) as s:
         w = Watch(s, "-idle", "2")
         assert w.said("watching through"), w.lines()
-        player = subprocess.Popen([python, os.path.join(HERE, "inhibitor.py")], env=s.env, text=True,
-                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        s.procs.append(player)
+        player = helper(s, python, "inhibitor.py")
         cookie = int(player.stdout.readline())
         s.move(200, 200)
         assert w.said("the saver waits: inhibited by Test Player (a video is playing)"), w.lines()
@@ -158,19 +169,13 @@ def test_an_inhibitor_holds_the_saver_back_until_it_leaves_the_bus(args):
         player.stdin.close()
         assert wait_exit(player, 5) == 0
         w.wait_saver(timeout=10)
-    finally:
-        s.close()
-        bus.close()
 
 
 def test_a_locked_screen_holds_the_saver_back(args):
     python = dbus_python()
-    s = Session(args)
-    bus, system = Bus(s), Bus(s, "DBUS_SYSTEM_BUS_ADDRESS")
-    try:
-        logind = subprocess.Popen([python, os.path.join(HERE, "fake_logind.py")], env=s.env, text=True,
-                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        s.procs.append(logind)
+    with session_with_bus(args) as s:
+        Bus(s, "DBUS_SYSTEM_BUS_ADDRESS")
+        logind = helper(s, python, "fake_logind.py")
         assert logind.stdout.readline().strip() == "ready"
         logind.stdin.write("lock\n")
         logind.stdin.flush()
@@ -185,20 +190,12 @@ def test_a_locked_screen_holds_the_saver_back(args):
         s.move(220, 220)
         s.move(250, 250)
         w.wait_saver()
-    finally:
-        s.close()
-        bus.close()
-        system.close()
 
 
 def test_the_service_is_left_to_its_owner(args):
     python = dbus_python()
-    s = Session(args)
-    bus = Bus(s)
-    try:
-        owner = subprocess.Popen([python, os.path.join(HERE, "inhibitor.py"), "--own"], env=s.env, text=True,
-                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        s.procs.append(owner)
+    with session_with_bus(args) as s:
+        owner = helper(s, python, "inhibitor.py", "--own")
         assert owner.stdout.readline().strip() == "owned"
         w = Watch(s, "-idle", "60")
         assert w.said("watching through"), w.lines()
@@ -206,15 +203,10 @@ def test_the_service_is_left_to_its_owner(args):
                             "/org/freedesktop/DBus", "org.freedesktop.DBus.GetConnectionUnixProcessID",
                             "string:org.freedesktop.ScreenSaver"], env=s.env, capture_output=True, text=True)
         assert r.returncode == 0 and f"uint32 {owner.pid}" in r.stdout, r.stdout + r.stderr
-    finally:
-        s.close()
-        bus.close()
 
 
 def test_two_watches_at_once_one_runs(args):
-    s = Session(args)
-    bus = Bus(s)
-    try:
+    with session_with_bus(args) as s:
         watches = [Watch(s, "-idle", "60") for _ in range(3)]
         done = wait_until(lambda: sum(w.proc.poll() is not None for w in watches) == 2, 10, 0.1)
         assert done, [w.lines() for w in watches]
@@ -224,9 +216,6 @@ def test_two_watches_at_once_one_runs(args):
             if w is not running[0]:
                 assert w.proc.returncode == 0
                 assert w.lines() == ["velmora: the idle watch already runs in this session"], w.lines()
-    finally:
-        s.close()
-        bus.close()
 
 
 def test_what_the_session_lacks_or_loses_is_one_line(args):
