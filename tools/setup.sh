@@ -21,8 +21,9 @@ VELMORA_TEST_PACKAGES=(
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick strace
   python3
   weston sway swayidle wtype bubblewrap
-  dbus-x11 dbus-daemon python3-dbus python3-gi man-db
+  dbus-x11 dbus-daemon python3-dbus man-db
   lintian appstream desktop-file-utils
+  python3-gi
 )
 
 # The build of ./run (build-run/): the programs alone, without the tests and
