@@ -25,6 +25,7 @@ VELMORA_TEST_PACKAGES=(
   mutter gnome-shell gnome-session-bin kwin-wayland grim
   dbus-x11 dbus-daemon python3-dbus man-db
   lintian appstream desktop-file-utils
+  python3-gi
 )
 
 # The build of ./run (build-run/): the programs alone, without the tests and
