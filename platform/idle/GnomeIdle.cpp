@@ -17,6 +17,8 @@
 #include <QDBusServiceWatcher>
 #include <QObject>
 
+#include <set>
+
 namespace {
 
 const QString MonitorService = QStringLiteral("org.gnome.Mutter.IdleMonitor");
@@ -104,6 +106,12 @@ private slots:
     {
         if (Id == 0)
             return;
+        // The monitor may fire a watch before its reply with the watch's id
+        // has reached us: kept until that reply comes.
+        if (FPending && Id != FActiveId && Id != FIdleId) {
+            FEarly.insert(Id);
+            return;
+        }
         if (Id == FActiveId) {
             FActiveId = 0;
             Active();
@@ -155,18 +163,28 @@ private:
     void AddWatch(const QString& Method, const QVariantList& Args, F Added)
     {
         auto* pending = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(Call(Method, Args)), this);
+        ++FPending;
         connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, Added] {
             pending->deleteLater();
+            --FPending;
             QDBusPendingReply<uint> reply = *pending;
-            if (reply.isError())
+            if (reply.isError()) {
                 Lose("GNOME's idle monitor refused a watch");
-            else
-                Added(reply.value());
+                return;
+            }
+            const unsigned id = reply.value();
+            Added(id);
+            const bool fired = FEarly.erase(id) > 0;
+            if (!FPending)
+                FEarly.clear();   // of watches no longer ours
+            if (fired)
+                WatchFired(id);
         });
     }
 
     QDBusServiceWatcher FWatcher;
-    unsigned FIdleId = 0, FActiveId = 0, FGeneration = 0;
+    unsigned FIdleId = 0, FActiveId = 0, FGeneration = 0, FPending = 0;
+    std::set<unsigned> FEarly;
     bool FIdle = false, FLost = false;
 };
 

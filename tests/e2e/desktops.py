@@ -4,7 +4,7 @@ make the user active and to look at the screen: GNOME's compositor (mutter,
 and gnome-session beside it for the session manager), KWin, and sway.
 
 The watch runs as `velmora -watch -idle SECONDS` in the desktop's session,
-and starts QZW beside it; the tests follow both through /proc."""
+and starts QZW beside it (test_idle_watch.Watch follows both)."""
 
 import os
 import shutil
@@ -12,9 +12,9 @@ import signal
 import subprocess
 import tempfile
 import threading
-import time
 
-from harness import Image, Skip, stop, wait_until
+from harness import Image, Skip, wait_until
+from test_idle_watch import Bus, Watch
 
 # Linux key code of the space bar, which every saver's input watch ends on.
 KEY_SPACE = 57
@@ -25,24 +25,6 @@ def need(*tools):
     for tool in tools:
         if not shutil.which(tool):
             raise Skip(f"{tool} is not installed")
-
-
-def children(pid, exe):
-    """The running children of pid whose program is exe."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                stat = f.read()
-            # The fields after the command's parenthesis: state, parent.
-            state, ppid = stat.rsplit(")", 1)[1].split()[:2]
-            if int(ppid) == pid and state != "Z" and os.path.realpath(f"/proc/{entry}/exe") == exe:
-                found.append(int(entry))
-        except (OSError, ValueError):
-            pass
-    return found
 
 
 class Desktop:
@@ -88,18 +70,7 @@ class Desktop:
 
     def start_bus(self):
         """A session bus of the desktop's own."""
-        r, w = os.pipe()
-        p = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={w}"],
-                             pass_fds=(w,), env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                             start_new_session=True)
-        os.close(w)
-        with os.fdopen(r) as f:
-            address = f.readline().strip()
-        if not address:
-            raise RuntimeError("the session bus did not start")
-        self.procs.append(p)
-        self.bus = p
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        self.bus = Bus(self)
 
     def wait_socket(self, proc, name):
         sock = os.path.join(self.runtime, self.socket)
@@ -117,51 +88,29 @@ class Desktop:
         return e
 
     def start_watch(self, seconds):
-        velmora = os.path.join(os.path.dirname(self.qzw), "velmora")
-        self.watch_err = os.path.join(self.root, "watch.err")
-        with open(self.watch_err, "wb") as err:
-            self.watch = subprocess.Popen([velmora, "-watch", "-idle", str(seconds)], env=self.program_env(),
-                                          stdout=subprocess.DEVNULL, stderr=err, stdin=subprocess.DEVNULL)
+        """velmora -watch in the desktop's session."""
+        wayland = {k: v for k, v in self.program_env().items() if self.env.get(k) != v}
+        self.watch = Watch(self, "-idle", str(seconds), env=wayland)
         return self.watch
 
-    def watch_said(self):
-        with open(self.watch_err, errors="replace") as f:
-            return f.read()
-
-    def says(self, line):
-        """Whether the watch has said a line that ends so."""
-        assert any(said.endswith(line) for said in self.watch_said().splitlines()), self.watch_said()
-        return True
-
-    def savers(self):
-        return children(self.watch.pid, self.qzw) if self.watch else []
-
-    def wait_saver(self, timeout=20):
-        """The one saver the watch started, once it runs."""
-        found = wait_until(self.savers, timeout=timeout, step=0.1)
-        assert found, f"the watch started no saver; it said: {self.watch_said()}"
-        assert len(found) == 1, f"the watch started {len(found)} savers"
-        return found[0]
-
     def close(self):
-        if self.watch and self.watch.poll() is None:
-            self.watch.kill()
-            self.watch.wait()
-        for pid in children(self.watch.pid, self.qzw) if self.watch else []:
+        # The savers first: they outlive a watch that is killed.
+        for pid in self.watch.savers() if self.watch else []:
             try:
                 os.kill(pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
         for p in reversed(self.procs):
             if p.poll() is None:
+                # The desktop's own helpers lead process groups of their own.
                 try:
-                    os.killpg(p.pid, signal.SIGTERM)
+                    os.killpg(p.pid, signal.SIGTERM) if os.getpgid(p.pid) == p.pid else p.terminate()
                 except ProcessLookupError:
                     pass
                 try:
                     p.wait(5)
                 except subprocess.TimeoutExpired:
-                    os.killpg(p.pid, signal.SIGKILL)
+                    p.kill()
                     p.wait()
         shutil.rmtree(self.root, ignore_errors=True)
 
@@ -378,7 +327,7 @@ def saver_rounds(desk, rounds=2, look=None, name="desktop"):
     over; look(), where the desktop can show its screen, must find the saver
     on it each time."""
     for n in range(rounds):
-        pid = desk.wait_saver()
+        pid = desk.watch.wait_saver()
         if look:
             shots = []
             shown = wait_until(lambda: saver_on_screen(shots.append(look()) or shots[-1]), timeout=10, step=0.5)
@@ -393,22 +342,22 @@ def end_saver(desk, pid):
     window has the keyboard goes elsewhere."""
     for _ in range(10):
         desk.press()
-        if wait_until(lambda: pid not in desk.savers(), timeout=1, step=0.1):
+        if wait_until(lambda: pid not in desk.watch.savers(), timeout=1, step=0.1):
             return
     raise AssertionError("the saver did not end on input")
 
 
 def held_back(desk, seconds=3 * DELAY):
     """Whether no saver starts for seconds while the user stays idle."""
-    return not wait_until(desk.savers, timeout=seconds, step=0.1)
+    return not wait_until(desk.watch.savers, timeout=seconds, step=0.1)
 
 
 def compositor_gone(desk):
     """The compositor goes away: the watch ends with status 1 and says so on
     one line; no saver is left behind."""
     os.killpg(desk.compositor.pid, signal.SIGTERM)
-    rc = desk.watch.wait(15)
-    said = desk.watch_said().splitlines()
+    rc = desk.watch.proc.wait(15)
+    said = desk.watch.lines()
     assert rc == 1, f"the watch ended with {rc}: {said}"
     assert said[-1].endswith(f"lost the connection to the compositor (WAYLAND_DISPLAY={desk.socket})"), said
     assert not any("lost" in line for line in said[:-1]), said

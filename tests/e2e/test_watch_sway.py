@@ -13,7 +13,7 @@ def test_the_saver_comes_and_goes_with_the_user(args):
     try:
         desk.start_watch(DELAY)
         saver_rounds(desk, look=desk.screenshot, name="sway")
-        assert desk.says(
+        assert desk.watch.said(
             "watching through org_kde_kwin_idle: the saver starts after 2 seconds idle")
         inhibitor = Inhibitor(desk)
         assert held_back(desk), "the saver started while a client held an idle inhibitor"
