@@ -47,9 +47,7 @@ public:
 };
 
 // The user's idleness as one protocol's timeout object reports it: idle,
-// then back; the compositor counts again from there. TNotification is the
-// generated wrapper of that object; Idled and Resumed are the handlers it
-// overrides.
+// then back; the compositor counts again from there.
 class TWaylandIdle : public TIdleSource {
 public:
     TWaylandIdle(std::string Protocol, std::unique_ptr<TSeat> Seat) : FProtocol(std::move(Protocol)), FSeat(std::move(Seat))
@@ -81,13 +79,20 @@ private:
 };
 
 // ext-idle-notify: one notification object for one timeout.
+using TExtNotifier = TGlobal<QtWayland::ext_idle_notifier_v1>;
+
 class TExtNotification : public QtWayland::ext_idle_notification_v1 {
 public:
-    TExtNotification(::ext_idle_notification_v1* Object, TWaylandIdle& Owner)
-        : QtWayland::ext_idle_notification_v1(Object), FOwner(Owner)
+    TExtNotification(TExtNotifier& Notifier, unsigned Ms, wl_seat* Seat, TWaylandIdle& Owner)
+        : QtWayland::ext_idle_notification_v1(Notifier.get_idle_notification(Ms, Seat)), FOwner(Owner)
     {
     }
     ~TExtNotification() override { destroy(); }
+    static void Unbind(TExtNotifier& Notifier)
+    {
+        if (Notifier.isInitialized())
+            Notifier.destroy();
+    }
 
 protected:
     void ext_idle_notification_v1_idled() override { FOwner.Idled(); }
@@ -97,39 +102,18 @@ private:
     TWaylandIdle& FOwner;
 };
 
-using TExtNotifier = TGlobal<QtWayland::ext_idle_notifier_v1>;
-
-class TExtIdle : public TWaylandIdle {
-public:
-    TExtIdle(std::unique_ptr<TSeat> Seat, std::unique_ptr<TExtNotifier> Notifier)
-        : TWaylandIdle("ext-idle-notify", std::move(Seat)), FNotifier(std::move(Notifier))
-    {
-    }
-    ~TExtIdle() override
-    {
-        FNotification.reset();
-        if (FNotifier->isInitialized())
-            FNotifier->destroy();
-    }
-    void Watch(unsigned Ms) override
-    {
-        FNotification.reset();
-        FNotification = std::make_unique<TExtNotification>(FNotifier->get_idle_notification(Ms, Seat()), *this);
-    }
-
-private:
-    std::unique_ptr<TExtNotifier> FNotifier;
-    std::unique_ptr<TExtNotification> FNotification;
-};
-
 // org_kde_kwin_idle: one timeout object for one timeout.
+using TKdeIdleGlobal = TGlobal<QtWayland::org_kde_kwin_idle>;
+
 class TKdeTimeout : public QtWayland::org_kde_kwin_idle_timeout {
 public:
-    TKdeTimeout(::org_kde_kwin_idle_timeout* Object, TWaylandIdle& Owner)
-        : QtWayland::org_kde_kwin_idle_timeout(Object), FOwner(Owner)
+    TKdeTimeout(TKdeIdleGlobal& Idle, unsigned Ms, wl_seat* Seat, TWaylandIdle& Owner)
+        : QtWayland::org_kde_kwin_idle_timeout(Idle.get_idle_timeout(Seat, Ms)), FOwner(Owner)
     {
     }
     ~TKdeTimeout() override { release(); }
+    // The global has no destructor request: it goes with the connection.
+    static void Unbind(TKdeIdleGlobal&) {}
 
 protected:
     void org_kde_kwin_idle_timeout_idle() override { FOwner.Idled(); }
@@ -139,67 +123,59 @@ private:
     TWaylandIdle& FOwner;
 };
 
-using TKdeIdleGlobal = TGlobal<QtWayland::org_kde_kwin_idle>;
-
-class TKdeIdle : public TWaylandIdle {
+// A source over one protocol's global, with one timeout object at a time.
+template <typename TGlobalOf, typename TTimeoutOf>
+class TProtocolIdle : public TWaylandIdle {
 public:
-    TKdeIdle(std::unique_ptr<TSeat> Seat, std::unique_ptr<TKdeIdleGlobal> Idle)
-        : TWaylandIdle("org_kde_kwin_idle", std::move(Seat)), FIdle(std::move(Idle))
+    TProtocolIdle(std::string Protocol, std::unique_ptr<TSeat> Seat, std::unique_ptr<TGlobalOf> Global)
+        : TWaylandIdle(std::move(Protocol), std::move(Seat)), FGlobal(std::move(Global))
     {
     }
-    ~TKdeIdle() override
+    ~TProtocolIdle() override
     {
-        // The global has no destructor request: it goes with the connection.
         FTimeout.reset();
+        TTimeoutOf::Unbind(*FGlobal);
     }
     void Watch(unsigned Ms) override
     {
         FTimeout.reset();
-        FTimeout = std::make_unique<TKdeTimeout>(FIdle->get_idle_timeout(Seat(), Ms), *this);
+        FTimeout = std::make_unique<TTimeoutOf>(*FGlobal, Ms, Seat(), *this);
     }
 
 private:
-    std::unique_ptr<TKdeIdleGlobal> FIdle;
-    std::unique_ptr<TKdeTimeout> FTimeout;
+    std::unique_ptr<TGlobalOf> FGlobal;
+    std::unique_ptr<TTimeoutOf> FTimeout;
 };
 
-// The seat and the protocol's global, or null with why not.
-template <typename TGlobalOf>
-bool OpenGlobals(const char* Protocol, std::unique_ptr<TSeat>& Seat, std::unique_ptr<TGlobalOf>& Global, std::string& Why)
+// The source over one protocol, or null with why not.
+template <typename TGlobalOf, typename TTimeoutOf>
+std::unique_ptr<TIdleSource> OpenProtocol(const char* Name, const char* Global, std::string& Why)
 {
     if (QGuiApplication::platformName() != QLatin1String("wayland")) {
         Why = "not a Wayland session";
-        return false;
+        return nullptr;
     }
-    Global = std::make_unique<TGlobalOf>();
-    if (!Global->isActive()) {
-        Why = std::string("the compositor offers no ") + Protocol;
-        return false;
+    auto global = std::make_unique<TGlobalOf>();
+    if (!global->isActive()) {
+        Why = std::string("the compositor offers no ") + Global;
+        return nullptr;
     }
-    Seat = std::make_unique<TSeat>();
-    if (!Seat->isActive()) {
+    auto seat = std::make_unique<TSeat>();
+    if (!seat->isActive()) {
         Why = "the compositor offers no seat";
-        return false;
+        return nullptr;
     }
-    return true;
+    return std::make_unique<TProtocolIdle<TGlobalOf, TTimeoutOf>>(Name, std::move(seat), std::move(global));
 }
 
 } // namespace
 
 std::unique_ptr<TIdleSource> OpenExtIdle(std::string& Why)
 {
-    std::unique_ptr<TSeat> seat;
-    std::unique_ptr<TExtNotifier> notifier;
-    if (!OpenGlobals("ext_idle_notifier_v1", seat, notifier, Why))
-        return nullptr;
-    return std::make_unique<TExtIdle>(std::move(seat), std::move(notifier));
+    return OpenProtocol<TExtNotifier, TExtNotification>("ext-idle-notify", "ext_idle_notifier_v1", Why);
 }
 
 std::unique_ptr<TIdleSource> OpenKdeIdle(std::string& Why)
 {
-    std::unique_ptr<TSeat> seat;
-    std::unique_ptr<TKdeIdleGlobal> idle;
-    if (!OpenGlobals("org_kde_kwin_idle", seat, idle, Why))
-        return nullptr;
-    return std::make_unique<TKdeIdle>(std::move(seat), std::move(idle));
+    return OpenProtocol<TKdeIdleGlobal, TKdeTimeout>("org_kde_kwin_idle", "org_kde_kwin_idle", Why);
 }

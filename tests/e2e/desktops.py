@@ -352,6 +352,20 @@ def held_back(desk, seconds=3 * DELAY):
     return not wait_until(desk.watch.savers, timeout=seconds, step=0.1)
 
 
+def comes_and_goes(desk, source, inhibit, look=None, name="desktop"):
+    """The watch through source: two rounds of the saver, then none while
+    inhibit()'s hold lasts (it returns the release), then the saver once
+    more after the release, and the compositor's going ends the watch."""
+    desk.start_watch(DELAY)
+    saver_rounds(desk, look=look, name=name)
+    assert desk.watch.said(f"watching through {source}: the saver starts after {DELAY} seconds idle")
+    release = inhibit()
+    assert held_back(desk), f"the saver started while {name} said idleness was inhibited"
+    release()
+    saver_rounds(desk, rounds=1, look=look, name=f"{name}-after-inhibition")
+    compositor_gone(desk)
+
+
 def compositor_gone(desk):
     """The compositor goes away: the watch ends with status 1 and says so on
     one line; no saver is left behind."""
@@ -398,17 +412,16 @@ class Sway(Desktop):
         return grim_screenshot(self.program_env())
 
 
-class Inhibitor:
-    """The test client's window with an idle inhibitor on it, held until
-    the release."""
+def idle_inhibitor(desk):
+    """The test client's window with an idle inhibitor on it: returns the
+    release."""
+    client = os.path.join(desk.args.build, "tests", "idle_client")
+    proc = subprocess.Popen([client, "inhibit"], env=desk.program_env(), stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    line = proc.stdout.readline()
+    assert line == b"inhibiting\n", f"the inhibitor did not start: {proc.stderr.read()}"
 
-    def __init__(self, desk):
-        client = os.path.join(desk.args.build, "tests", "idle_client")
-        self.proc = subprocess.Popen([client, "inhibit"], env=desk.program_env(), stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        line = self.proc.stdout.readline()
-        assert line == b"inhibiting\n", f"the inhibitor did not start: {self.proc.stderr.read()}"
-
-    def release(self):
-        self.proc.stdin.close()
-        assert self.proc.wait(10) == 0
+    def release():
+        proc.stdin.close()
+        assert proc.wait(10) == 0
+    return release

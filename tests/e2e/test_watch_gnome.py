@@ -1,11 +1,11 @@
 """velmora -watch on GNOME, headless: the saver starts when the idle
 monitor says the user has been idle for the delay, shows on the screen
-(GNOME Shell's screenshot service), ends on a key,
-starts again after the next delay, waits while the session manager says
-that something inhibits idleness, and the watch ends when the compositor
-or the idle monitor goes."""
+(GNOME Shell's screenshot service), ends on a key, starts again after the
+next delay, waits while the session manager says that something inhibits
+idleness, and the watch ends when the compositor or the idle monitor
+goes."""
 
-from desktops import DELAY, Gnome, compositor_gone, held_back, saver_rounds
+from desktops import Gnome, comes_and_goes
 from harness import run_tests, wait_exit
 from test_idle_watch import Watch, dbus_python, helper, session_with_bus
 
@@ -13,14 +13,7 @@ from test_idle_watch import Watch, dbus_python, helper, session_with_bus
 def test_the_saver_comes_and_goes_with_the_user(args):
     desk = Gnome(args, session=True, shell=True)
     try:
-        desk.start_watch(DELAY)
-        saver_rounds(desk, look=desk.screenshot, name="gnome")
-        assert desk.watch.said("watching through GNOME: the saver starts after 2 seconds idle")
-        release = desk.inhibit()
-        assert held_back(desk), "the saver started while the session manager said idleness was inhibited"
-        release()
-        saver_rounds(desk, rounds=1, look=desk.screenshot, name="gnome-after-inhibition")
-        compositor_gone(desk)
+        comes_and_goes(desk, "GNOME", desk.inhibit, look=desk.screenshot, name="gnome")
     finally:
         desk.close()
 
