@@ -18,33 +18,81 @@ def test_the_saver_comes_and_goes_with_the_user(args):
         desk.close()
 
 
+class FakeGnome:
+    """fake_idle_monitor.py on the session's bus: GNOME's idle monitor, and
+    with flags its lock and session manager, told what happens."""
+
+    def __init__(self, session, python, *flags):
+        self.proc = helper(session, python, "fake_idle_monitor.py", *flags)
+        self.expect("ready")
+
+    def expect(self, line):
+        """Reads the fake's lines up to line; the ones before it."""
+        seen = []
+        while True:
+            got = self.proc.stdout.readline()
+            assert got, f"the fake monitor ended after {seen}"
+            if got.rstrip("\n") == line:
+                return seen
+            seen.append(got.rstrip("\n"))
+
+    def tell(self, command):
+        self.proc.stdin.write(command + "\n")
+        self.proc.stdin.flush()
+        if command != "leave":
+            self.expect("done")
+
+
+def end_by_pointer(session, w):
+    session.move(100, 100)
+    session.move(200, 200)
+    w.wait_no_saver()
+
+
 def test_the_monitor_is_trusted_first_and_its_leaving_ends_the_watch(args):
     """On X11 too, GNOME's monitor comes before the X server's own count;
     its idle watch starts the saver, and its leaving the bus is one line."""
     python = dbus_python()
     with session_with_bus(args) as s:
-        monitor = helper(s, python, "fake_idle_monitor.py")
-        assert monitor.stdout.readline() == "ready\n"
+        gnome = FakeGnome(s, python)
         w = Watch(s, "-idle", "2")
         assert w.said("watching through GNOME: the saver starts after 2 seconds idle"), w.lines()
-        assert monitor.stdout.readline() == "AddIdleWatch 2000\n"
+        gnome.expect("AddIdleWatch 2000")
         for _ in range(2):
-            monitor.stdin.write("idle\n")
-            monitor.stdin.flush()
+            gnome.tell("idle")
             w.wait_saver()
             # A user-active watch, to hear of the user's return.
-            assert monitor.stdout.readline() == "AddUserActiveWatch\n"
-            s.move(100, 100)
-            s.move(200, 200)
-            w.wait_no_saver()
-            monitor.stdin.write("active\n")
-            monitor.stdin.flush()
-        monitor.stdin.write("leave\n")
-        monitor.stdin.flush()
+            gnome.expect("AddUserActiveWatch")
+            end_by_pointer(s, w)
+            gnome.tell("active")
+        gnome.tell("leave")
         assert wait_exit(w.proc, 10) == 1, w.lines()
         assert w.lines()[-1] == "velmora: GNOME's idle monitor left the session bus", w.lines()
 
 
+def test_the_lock_and_the_session_manager_hold_the_saver_back(args):
+    """A locked screen, then an inhibitor of idleness: the watch says why
+    the saver waits, and once the hold ends the saver comes after a fresh
+    delay."""
+    python = dbus_python()
+    with session_with_bus(args) as s:
+        gnome = FakeGnome(s, python, "--lock", "--session")
+        w = Watch(s, "-idle", "2")
+        gnome.expect("AddIdleWatch 2000")
+        for hold, release, why in (("lock", "unlock", "the screen is locked"),
+                                   ("inhibit", "uninhibit", "inhibited through GNOME's session manager"
+                                                            " by Test Player (a video is playing)")):
+            gnome.tell(hold)
+            gnome.tell("idle")
+            assert w.said("velmora: the saver waits: " + why), w.lines()
+            assert not w.savers(), f"a saver started while {why}"
+            gnome.tell(release)
+            w.wait_saver()
+            end_by_pointer(s, w)
+            gnome.tell("active")
+
+
 if __name__ == "__main__":
     run_tests([test_the_saver_comes_and_goes_with_the_user,
-               test_the_monitor_is_trusted_first_and_its_leaving_ends_the_watch])
+               test_the_monitor_is_trusted_first_and_its_leaving_ends_the_watch,
+               test_the_lock_and_the_session_manager_hold_the_saver_back])
