@@ -15,7 +15,9 @@
 #include <QDBusPendingReply>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
+#include <QDBusVariant>
 #include <QObject>
+#include <QTimer>
 
 #include <set>
 
@@ -26,6 +28,8 @@ const QString MonitorPath = QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core")
 const QString MonitorInterface = QStringLiteral("org.gnome.Mutter.IdleMonitor");
 const QString SessionService = QStringLiteral("org.gnome.SessionManager");
 const QString SessionPath = QStringLiteral("/org/gnome/SessionManager");
+const QString ShellService = QStringLiteral("org.gnome.Shell");
+const QString ShellPath = QStringLiteral("/org/gnome/Shell");
 const QString LockService = QStringLiteral("org.gnome.ScreenSaver");
 const QString LockPath = QStringLiteral("/org/gnome/ScreenSaver");
 
@@ -33,6 +37,9 @@ const QString LockPath = QStringLiteral("/org/gnome/ScreenSaver");
 constexpr unsigned InhibitIdle = 8;
 // The longest a check just before the saver starts may hold the loop.
 constexpr int CheckTimeoutMs = 500;
+// GNOME Shell's overview takes a quarter of a second to slide away; the
+// saver waits twice that.
+constexpr int OverviewLeaveMs = 500;
 
 // One call to one of the session's services that never starts the service
 // and waits at most CheckTimeoutMs; an invalid reply when it did not answer.
@@ -121,8 +128,16 @@ private slots:
             if (FIdle)
                 Active();
             FIdle = true;
-            if (OnIdle)
+            if (LeaveOverview()) {
+                // Once the overview has gone from the screen, if the user
+                // is still away.
+                QTimer::singleShot(OverviewLeaveMs, this, [this] {
+                    if (FIdle && OnIdle)
+                        OnIdle();
+                });
+            } else if (OnIdle) {
                 OnIdle();
+            }
             AddWatch(QStringLiteral("AddUserActiveWatch"), {}, [this](unsigned Id) {
                 if (FIdle && !FActiveId)
                     FActiveId = Id;
@@ -142,6 +157,23 @@ private:
         FIdle = false;
         if (OnActive)
             OnActive();
+    }
+    // GNOME Shell shows a window that opens while its overview is up as a
+    // small picture in the overview, and one that opens while the overview
+    // slides away may end up beneath another: the saver would not cover the
+    // screen. The user is away, so the overview may go. Whether it was up.
+    bool LeaveOverview()
+    {
+        const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
+        const QString overview = QStringLiteral("OverviewActive");
+        const QDBusMessage up = Ask(ShellService, ShellPath, properties, QStringLiteral("Get"), {ShellService, overview});
+        if (!Answered(up) || !qdbus_cast<QDBusVariant>(up.arguments().first()).variant().toBool())
+            return false;
+        QDBusMessage set = QDBusMessage::createMethodCall(ShellService, ShellPath, properties, QStringLiteral("Set"));
+        set.setArguments({ShellService, overview, QVariant::fromValue(QDBusVariant(false))});
+        set.setAutoStartService(false);
+        QDBusConnection::sessionBus().send(set);
+        return true;
     }
     void Lose(const char* Why)
     {

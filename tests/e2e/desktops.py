@@ -146,14 +146,10 @@ class Gnome(Desktop):
             self.compositor = self.spawn(compositor, argv)
             self.wait_socket(self.compositor, compositor)
             self.dbus = bus_connection(self.env["DBUS_SESSION_BUS_ADDRESS"])
-            if shell:
-                if not wait_until(self.screenshot_ready, timeout=30, step=0.5):
-                    raise RuntimeError("GNOME Shell shows no screen:\n" + self.log(compositor))
-                # It starts in its overview, as at a login; the user has left it.
-                import dbus
-                shell_object = self.dbus.get_object("org.gnome.Shell", "/org/gnome/Shell")
-                shell_object.Set("org.gnome.Shell", "OverviewActive", dbus.Boolean(False),
-                                 dbus_interface="org.freedesktop.DBus.Properties")
+            # The shell starts in its overview, as at a login, and the
+            # watch's first saver must come out over it.
+            if shell and not wait_until(self.screenshot_ready, timeout=30, step=0.5):
+                raise RuntimeError("GNOME Shell shows no screen:\n" + self.log(compositor))
             if session:
                 self.start_session_manager()
             # Headless, the seat has no keyboard until a remote desktop
@@ -305,17 +301,19 @@ def grim_screenshot(env):
 
 
 def saver_on_screen(img):
-    """Whether a screenshot shows the saver: black over most of the screen,
-    with the sleeping monitor's green sprite on it."""
+    """Whether a screenshot shows the saver over everything: black over most
+    of the screen, with the sleeping monitor's green sprite on it, and no
+    light grey of a window (the settings dialog, which lies beneath)."""
     step = 4
-    dark = green = total = 0
+    dark = green = grey = total = 0
     for y in range(0, img.height, step):
         for x in range(0, img.width, step):
             r, g, b = img.pixel(x, y)
             total += 1
             dark += r == g == b == 0
             green += g > 150 and r < 120 and b < 150
-    return dark > total // 2 and green > 20
+            grey += 150 <= min(r, g, b) and max(r, g, b) <= 235 and max(r, g, b) - min(r, g, b) <= 16
+    return dark > total // 2 and green > 20 and grey < total // 100
 
 
 # The watch's delay in these tests, in seconds.
