@@ -140,6 +140,10 @@ THostOptions ParseHostArguments(const std::vector<std::string>& Args)
     }
     if (options.Idle && options.Mode != hmWatch)
         throw Exception("-idle sets the delay of -watch, and goes with it");
+    // The watch starts QZW, which shows the settings that QZW keeps.
+    if (options.Mode == hmWatch &&
+        (options.Fps || options.Message || options.Speed || options.Step || options.Clock || options.Display))
+        throw Exception("-watch takes -idle alone: the saver it starts shows the settings kept with QZW");
     return options;
 }
 
