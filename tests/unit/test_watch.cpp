@@ -34,7 +34,7 @@ TEST(WatchArguments, WatchAndItsDelay)
         Words({"-watch", "-idle", "5s"}),    Words({"-watch", "-idle", "-5"}),
         Words({"-idle", "5"}),               Words({"-idle", "5", "-root"}),
         Words({"-watch", "-fps"}),           Words({"-message", "hi", "-watch"}),
-        Words({"-watch", "-display", ":1"}),
+        Words({"-watch", "-display", ":1"}),  Words({"-speed", "99999999999"}),
     };
     for (const auto& args : bad) {
         try {
