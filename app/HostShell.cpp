@@ -46,12 +46,13 @@ namespace {
 int NumberArgument(const std::string& Option, const std::string& Text, int Low, int High)
 {
     int value = 0;
+    // No more digits than the highest value has: the value cannot overflow.
     bool digits = !Text.empty() && Text.size() <= std::max<size_t>(3, std::to_string(High).size());
-    for (char ch : Text) {
-        if (ch < '0' || ch > '9')
+    for (size_t i = 0; digits && i < Text.size(); ++i) {
+        if (Text[i] < '0' || Text[i] > '9')
             digits = false;
         else
-            value = value * 10 + (ch - '0');
+            value = value * 10 + (Text[i] - '0');
     }
     if (!digits || value < Low || value > High)
         throw Exception(Option + " takes a number from " + std::to_string(Low) + " to " + std::to_string(High) +
@@ -140,6 +141,10 @@ THostOptions ParseHostArguments(const std::vector<std::string>& Args)
     }
     if (options.Idle && options.Mode != hmWatch)
         throw Exception("-idle sets the delay of -watch, and goes with it");
+    // The watch starts QZW, which shows the settings that QZW keeps.
+    if (options.Mode == hmWatch &&
+        (options.Fps || options.Message || options.Speed || options.Step || options.Clock || options.Display))
+        throw Exception("-watch takes -idle alone: the saver it starts shows the settings kept with QZW");
     return options;
 }
 

@@ -218,6 +218,22 @@ def test_two_watches_at_once_one_runs(args):
                 assert w.lines() == ["velmora: the idle watch already runs in this session"], w.lines()
 
 
+def test_the_watch_outlives_whoever_started_it(args):
+    with session_with_bus(args) as s:
+        log = os.path.join(s.root, "detached.log")
+        shell = subprocess.run(["sh", "-c", f'"{velmora(args)}" -watch -idle 60 >/dev/null 2>"{log}" </dev/null & echo $!'],
+                               env=s.env, capture_output=True, text=True, check=True)
+        pid = int(shell.stdout)
+        try:
+            said = wait_until(lambda: "watching through" in open(log).read(), 10, 0.1)
+            assert said, open(log).read()
+            with open(f"/proc/{pid}/stat") as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+            assert state != "Z", "the watch ended with the shell that started it"
+        finally:
+            os.kill(pid, signal.SIGTERM)
+
+
 def test_what_the_session_lacks_or_loses_is_one_line(args):
     s = Session(args)
     try:
@@ -268,4 +284,5 @@ if __name__ == "__main__":
                test_a_locked_screen_holds_the_saver_back,
                test_the_service_is_left_to_its_owner,
                test_two_watches_at_once_one_runs,
+               test_the_watch_outlives_whoever_started_it,
                test_what_the_session_lacks_or_loses_is_one_line])

@@ -33,6 +33,8 @@ TEST(WatchArguments, WatchAndItsDelay)
         Words({"-watch", "-idle", "14401"}), Words({"-watch", "-idle", "99999999999"}),
         Words({"-watch", "-idle", "5s"}),    Words({"-watch", "-idle", "-5"}),
         Words({"-idle", "5"}),               Words({"-idle", "5", "-root"}),
+        Words({"-watch", "-fps"}),           Words({"-message", "hi", "-watch"}),
+        Words({"-watch", "-display", ":1"}),  Words({"-speed", "99999999999"}),
     };
     for (const auto& args : bad) {
         try {
