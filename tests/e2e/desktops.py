@@ -76,7 +76,16 @@ class Desktop:
         sock = os.path.join(self.runtime, self.socket)
         if not wait_until(lambda: os.path.exists(sock) or proc.poll() is not None, timeout=30, step=0.1) \
                 or proc.poll() is not None:
-            raise RuntimeError(f"{name} did not start:\n" + self.log(name))
+            self.not_started(name)
+
+    def not_started(self, name):
+        """A desktop that did not start: a skip where the sandbox refused it
+        something, else a failure."""
+        log = self.log(name)
+        refused = [line for line in log.splitlines() if "Operation not permitted" in line]
+        if refused:
+            raise Skip(f"{name} cannot start here: {refused[0].strip()}")
+        raise RuntimeError(f"{name} did not start:\n" + log)
 
     def program_env(self):
         e = dict(self.env, WAYLAND_DISPLAY=self.socket, QT_QPA_PLATFORM="wayland", XDG_SESSION_TYPE="wayland")
@@ -398,7 +407,7 @@ class Sway(Desktop):
                 return names[0] if names else None
             self.socket = wait_until(socket, timeout=30, step=0.1)
             if not self.socket:
-                raise RuntimeError("sway did not start:\n" + self.log("sway"))
+                self.not_started("sway")
         except BaseException:
             self.close()
             raise
