@@ -9,9 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <grp.h>
+#include <pwd.h>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +35,10 @@ protected:
     {
         RestoreEnv("XDG_CONFIG_HOME", OldConfig);
         RestoreEnv("HOME", OldHome);
+        for (const std::string& name : MadeUsers)
+            (void)!std::system(("userdel " + name + " 2>/dev/null").c_str());
+        for (const std::string& name : MadeGroups)
+            (void)!std::system(("groupdel " + name + " 2>/dev/null").c_str());
         std::error_code ec;
         // Read-only directories made by a test must be writable again to be removed.
         for (auto it = std::filesystem::recursive_directory_iterator(Root, ec);
@@ -73,6 +80,41 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // Another account, made for this test and removed after it; nullopt
+    // (the caller skips) unless this runs as root with useradd at hand.
+    struct TUser {
+        uid_t Uid;
+        gid_t Gid;
+    };
+    std::optional<TUser> MakeUser()
+    {
+        const std::string name = "vlm" + std::to_string(getpid()) + "u" + std::to_string(MadeUsers.size());
+        if (geteuid() != 0 ||
+            std::system(("useradd --no-create-home --user-group --shell /usr/sbin/nologin " + name + " 2>/dev/null").c_str()) != 0)
+            return std::nullopt;
+        MadeUsers.push_back(name);
+        MadeGroups.push_back(name);
+        const passwd* pw = getpwnam(name.c_str());
+        return pw ? std::optional<TUser>(TUser{pw->pw_uid, pw->pw_gid}) : std::nullopt;
+    }
+    // A group of its own, made for this test; nullopt as above.
+    std::optional<gid_t> MakeGroup()
+    {
+        const std::string name = "vlm" + std::to_string(getpid()) + "g" + std::to_string(MadeGroups.size());
+        if (geteuid() != 0 || std::system(("groupadd " + name + " 2>/dev/null").c_str()) != 0)
+            return std::nullopt;
+        MadeGroups.push_back(name);
+        const group* gr = getgrnam(name.c_str());
+        return gr ? std::optional<gid_t>(gr->gr_gid) : std::nullopt;
+    }
+    // In a child process: becomes User, also a member of Groups, for good.
+    static void BecomeUser(const TUser& User, const std::vector<gid_t>& Groups = {})
+    {
+        if (setgroups(Groups.size(), Groups.data()) != 0 || setresgid(User.Gid, User.Gid, User.Gid) != 0 ||
+            setresuid(User.Uid, User.Uid, User.Uid) != 0)
+            _exit(98);
+    }
+
     std::filesystem::path Root;
     std::filesystem::path Config;
 
@@ -92,4 +134,6 @@ private:
 
     std::optional<std::string> OldConfig;
     std::optional<std::string> OldHome;
+    std::vector<std::string> MadeUsers;
+    std::vector<std::string> MadeGroups;
 };
