@@ -769,3 +769,43 @@ TEST_F(IniWrite, FiftyMegabyteFileKeepsItsContent)
     EXPECT_TRUE(ReadIni() == before + "Bounce=9\n");
     EXPECT_EQ(ini.ReadInteger("Config", "Bounce", 8), 9);
 }
+
+using InstanceLock = ConfigDirTest;
+
+TEST_F(InstanceLock, OneLockForEachNameAllInOneFolder)
+{
+    setenv("XDG_RUNTIME_DIR", Root.c_str(), 1);
+    int held[2], done[2];
+    ASSERT_EQ(pipe(held), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        close(done[1]);
+        const bool ok = !PreviousInstanceRunning("vlm-a") && !PreviousInstanceRunning("vlm-b") &&
+                        !PreviousInstanceRunning("vlm-a") && InstanceLockPath() == (Root / "vlm-a.lock").string();
+        (void)!write(held[1], ok ? "y" : "n", 1);
+        char c;
+        (void)!read(done[0], &c, 1);
+        _exit(0);
+    }
+    close(held[1]);
+    close(done[0]);
+    char c = 0;
+    ASSERT_EQ(read(held[0], &c, 1), 1);
+    EXPECT_EQ(c, 'y');
+    EXPECT_TRUE(fs::is_regular_file(Root / "vlm-b.lock"));
+    // Another process meets both locks, and takes a third name beside them.
+    EXPECT_EQ(InChild([&] {
+                  return PreviousInstanceRunning("vlm-b") && PreviousInstanceRunning("vlm-a") &&
+                                 !PreviousInstanceRunning("vlm-c") && InstanceLockPath() == (Root / "vlm-c.lock").string()
+                             ? 0
+                             : 1;
+              }),
+              0);
+    close(done[1]);
+    close(held[0]);
+    waitpid(holder, nullptr, 0);
+    // Once the holder is gone, its locks are free.
+    EXPECT_EQ(InChild([] { return PreviousInstanceRunning("vlm-b") ? 1 : 0; }), 0);
+    unsetenv("XDG_RUNTIME_DIR");
+}
