@@ -41,6 +41,7 @@
 namespace {
 int lockDirFd = -1;           // the folder of this process's locks, once chosen
 std::map<std::string, int> locks;   // program name -> its lock file, held open
+std::string lockDir;          // its path
 std::string lockPath;         // the first lock's path
 
 bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
@@ -87,6 +88,26 @@ TLockResult TakeLock(int DirFd, const std::string& Name, int& Fd)
     if (result != lrTaken) {
         close(Fd);
         Fd = -1;
+    }
+    return result;
+}
+
+// The lock of ProgramName in the folder DirFd (Dir its path). Once a lock
+// is taken, its folder is the one of every later name of this process; a
+// folder that is not kept is closed.
+TLockResult LockIn(int DirFd, const std::string& Dir, const std::string& ProgramName)
+{
+    int fd = -1;
+    const TLockResult result = TakeLock(DirFd, ProgramName + ".lock", fd);
+    if (result == lrTaken) {
+        if (lockDirFd < 0) {
+            lockDirFd = DirFd;
+            lockDir = Dir;
+            lockPath = Dir + "/" + ProgramName + ".lock";
+        }
+        locks[ProgramName] = fd;   // kept open: the lock ends with the process, also when it crashes
+    } else if (DirFd != lockDirFd) {
+        close(DirFd);
     }
     return result;
 }
@@ -138,54 +159,28 @@ bool PreviousInstanceRunning(const std::string& ProgramName)
     if (locks.contains(ProgramName))
         return false;
     const std::string name = ProgramName + ".lock";
-    const auto taken = [&](int DirFd, const std::string& Dir, int Fd) {
-        if (lockDirFd < 0)
-            lockDirFd = DirFd;
-        locks[ProgramName] = Fd;   // kept open: the lock ends with the process, also when it crashes
-        if (lockPath.empty())
-            lockPath = Dir + "/" + name;
-        return false;
+    const auto unusable = [&](const std::string& Dir) {
+        NoSafePlace(Dir + "/" + name + " is not a regular file of this user's");
     };
-    int fd = -1;
     if (lockDirFd >= 0) {
-        switch (TakeLock(lockDirFd, name, fd)) {
-        case lrTaken:
-            return taken(lockDirFd, lockPath.substr(0, lockPath.rfind('/')), fd);
-        case lrHeld:
-            return true;
-        case lrUnusable:
-            NoSafePlace(lockPath.substr(0, lockPath.rfind('/') + 1) + name + " is not a regular file of this user's");
-        }
+        const TLockResult result = LockIn(lockDirFd, lockDir, ProgramName);
+        if (result == lrUnusable)
+            unusable(lockDir);
+        return result == lrHeld;
     }
     const char* xdg = std::getenv("XDG_RUNTIME_DIR");
     for (const std::string& dir : {IsAbsolute(xdg) ? std::string(xdg) : std::string(), "/run/user/" + Uid()}) {
         const int dirFd = dir.empty() ? -1 : OwnDirFd(AT_FDCWD, dir, true);
         if (dirFd < 0)
             continue;
-        switch (TakeLock(dirFd, name, fd)) {
-        case lrTaken:
-            return taken(dirFd, dir, fd);
-        case lrHeld:
-            close(dirFd);
-            return true;
-        case lrUnusable:
-            close(dirFd);
-            break;
-        }
+        if (const TLockResult result = LockIn(dirFd, dir, ProgramName); result != lrUnusable)
+            return result == lrHeld;
     }
     std::string dir;
-    const int dirFd = FallbackDirFd(dir);
-    switch (TakeLock(dirFd, name, fd)) {
-    case lrTaken:
-        return taken(dirFd, dir, fd);
-    case lrHeld:
-        close(dirFd);
-        return true;
-    case lrUnusable:
-        break;
-    }
-    close(dirFd);
-    NoSafePlace(dir + "/" + name + " is not a regular file of this user's");
+    const TLockResult result = LockIn(FallbackDirFd(dir), dir, ProgramName);
+    if (result == lrUnusable)
+        unusable(dir);
+    return result == lrHeld;
 }
 
 std::string InstanceLockPath() { return lockPath; }
