@@ -13,11 +13,11 @@
 #include <exception>
 #include <fcntl.h>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <pwd.h>
-#include <string_view>
 #include <random>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
