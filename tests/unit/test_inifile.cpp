@@ -517,6 +517,7 @@ TEST_F(IniWrite, ProtectedFileIsKeptAndTheSaveSaysWhy)
     };
     const Case cases[] = {
         {"own file, read-only", false, user->Uid, user->Gid, 0444, "Permission denied"},
+        {"own file, write-only: its content would be lost", false, user->Uid, user->Gid, 0200, "Permission denied"},
         {"own file, read-only, and root saves", true, user->Uid, user->Gid, 0444, "it is read-only"},
         {"another user's, open to all", false, stranger->Uid, stranger->Gid, 0666, "it belongs to another user"},
         {"another user's", false, stranger->Uid, stranger->Gid, 0644, "Permission denied"},
