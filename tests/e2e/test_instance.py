@@ -13,7 +13,7 @@ import subprocess
 import sys
 import time
 
-from harness import Session, Skip, run_tests, wait_exit, wait_until
+from harness import OtherUser, Session, Skip, run_tests, wait_exit, wait_until
 
 PRIVATE = "VELMORA_E2E_PRIVATE_TMP"
 
@@ -145,23 +145,6 @@ def test_starts_with_and_without_the_runtime_folder_meet_one_lock(args):
         shutil.rmtree(own_tmp, ignore_errors=True)
 
 
-class OtherUser:
-    """An account made for the run and removed afterwards (root only)."""
-
-    def __init__(self):
-        self.name = f"vlm{os.getpid()}s{int(time.time() * 1000) % 100000}"
-        if os.geteuid() != 0 or not shutil.which("useradd"):
-            raise Skip("needs root and useradd, to make another user")
-        subprocess.run(["useradd", "--no-create-home", "--user-group", "--shell", "/usr/sbin/nologin", self.name],
-                       check=True, capture_output=True)
-        import pwd
-        entry = pwd.getpwnam(self.name)
-        self.uid, self.gid = entry.pw_uid, entry.pw_gid
-
-    def remove(self):
-        subprocess.run(["userdel", self.name], capture_output=True)
-
-
 def refused_starts(s, envs):
     """Starts at once that all ended by themselves: their exit codes and what each said."""
     procs = [s.start(env=env) for env in envs]
@@ -193,7 +176,7 @@ def test_the_lock_is_never_split_by_what_stands_in_its_places(args):
                 elif os.path.isdir(path):
                     shutil.rmtree(path)
             os.chmod(s.runtime, 0o700)
-            os.chmod(s.home, 0o755)
+            os.chmod(s.home, 0o700)
 
         def lock_is_dir():
             os.mkdir(lock)

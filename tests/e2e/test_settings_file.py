@@ -13,7 +13,7 @@ import re
 import signal
 import time
 
-from harness import Session, run_tests, stop, wait_exit, wait_until
+from harness import OtherUser, Session, run_tests, stop, wait_exit, wait_until
 
 TITLE = "Velmora Screensaver - Configuration"
 BTN_OK = (308, 299)
@@ -203,6 +203,50 @@ def test_the_users_copies_and_a_read_only_file_are_kept(args):
         s.close()
 
 
+def test_another_users_link_in_a_shared_folder_is_not_followed(args):
+    """The configuration folder shared and sticky, another user links
+    NOXIDLE.INI to a file of the user's, before the start or once the dialog
+    has loaded: the file is neither read nor replaced, OK shows the error
+    box, and standard error says why."""
+    other = OtherUser()
+    s = Session(args)
+    try:
+        shared = os.path.join(s.root, "shared")
+        os.mkdir(shared)
+        os.chmod(shared, 0o1777)
+        os.chmod(s.root, 0o755)
+        victim = os.path.join(s.home, "notes.txt")
+        with open(victim, "wb") as f:
+            f.write(b"[Config]\nBanner=7\n")
+        link = os.path.join(shared, "NOXIDLE.INI")
+        why = f"{link}: it is another user's link in a folder open to all, so it is not followed"
+
+        def plant():
+            os.symlink(victim, link)
+            os.lchown(link, other.uid, other.gid)
+
+        for after_load in (False, True):
+            if os.path.lexists(link):
+                os.remove(link)
+            if not after_load:
+                plant()
+            proc = s.start(env={"XDG_CONFIG_HOME": shared})
+            s.wait_window(name=TITLE, pid=proc.pid)
+            if after_load:
+                plant()
+            assert press_ok(s, proc) == BOX, after_load
+            stop(proc)
+            said = [l for l in proc.stderr.read().decode(errors="replace").splitlines() if l.strip()]
+            expected = ([] if after_load else [f"QZW: cannot read {why}"]) + [f"QZW: cannot write to {why}"]
+            assert said == expected, (after_load, said)
+            with open(victim, "rb") as f:
+                assert f.read() == b"[Config]\nBanner=7\n", after_load
+            assert os.path.islink(link) and sorted(os.listdir(shared)) == ["NOXIDLE.INI"]
+    finally:
+        s.close()
+        other.remove()
+
+
 SPARSE_HEAD = b"[Config]\nBanner=20\n"
 
 
@@ -254,4 +298,5 @@ def test_ok_on_a_huge_sparse_file_keeps_its_holes(args):
 if __name__ == "__main__":
     run_tests([test_ok_keeps_an_old_files_own_bytes, test_each_step_of_a_save_killed_failing_or_signalled,
                test_the_users_copies_and_a_read_only_file_are_kept,
+               test_another_users_link_in_a_shared_folder_is_not_followed,
                test_a_huge_sparse_file_starts_the_saver, test_ok_on_a_huge_sparse_file_keeps_its_holes])
