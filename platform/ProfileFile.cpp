@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <exception>
 #include <fcntl.h>
@@ -58,8 +59,6 @@ std::string DirectoryOf(const std::string& Path)
     return slash == std::string::npos ? "." : slash == 0 ? "/" : Path.substr(0, slash);
 }
 
-std::string NameOf(const std::string& Path) { return Path.substr(Path.rfind('/') + 1); }
-
 // A run of a file's bytes: data, or a hole that reads as zeros.
 struct TExtent {
     std::uint64_t Begin = 0;
@@ -95,7 +94,6 @@ public:
     TPlace& operator=(TPlace&& Other) noexcept
     {
         std::swap(DirFd, Other.DirFd);
-        Dir = std::move(Other.Dir);
         Name = std::move(Other.Name);
         Error = Other.Error;
         Why = std::move(Other.Why);
@@ -108,7 +106,6 @@ public:
     }
 
     int DirFd = -1;
-    std::string Dir;    // the folder's path, for the messages
     std::string Name;
     int Error = 0;      // why there is no such place (ENOENT: the file or its folder is missing)
     std::string Why;    // the same in words
@@ -128,64 +125,96 @@ bool MayFollow(int DirFd, const struct stat& Link)
     return !shared || Link.st_uid == geteuid() || Link.st_uid == dir.st_uid;
 }
 
+// The parts of a path between its slashes, but for empty ones and ".".
+std::deque<std::string> PartsOf(const std::string& Path)
+{
+    std::deque<std::string> parts;
+    for (std::size_t begin = 0; begin <= Path.size();) {
+        const std::size_t end = std::min(Path.find('/', begin), Path.size());
+        if (std::string part = Path.substr(begin, end - begin); !part.empty() && part != ".")
+            parts.push_back(std::move(part));
+        begin = end + 1;
+    }
+    return parts;
+}
+
 // The place of the file that Path names once its symbolic links are
-// followed (the file need not exist). Each link is looked at and read
-// through one handle of its own, and only a link that MayFollow allows is
-// followed: nothing is looked up twice by its name.
+// followed (the file need not exist). The path is walked one part at a
+// time, each through a handle on the folder before it, and each link is
+// looked at and read through a handle of its own: only a link that
+// MayFollow allows is followed, in the folders on the way as for the file
+// itself, and nothing is looked up twice by its name.
 TPlace FindPlace(const std::string& Path)
 {
     TPlace place;
-    place.Dir = DirectoryOf(Path);
-    place.Name = NameOf(Path);
+    int at = open(!Path.empty() && Path.front() == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     const auto fail = [&](int Error, std::string Why = {}) {
-        if (place.DirFd >= 0)
-            close(place.DirFd);
-        place.DirFd = -1;
+        if (at >= 0)
+            close(at);
         place.Error = Error;
         place.Why = Why.empty() ? ErrorText(Error) : Why;
         return std::move(place);
     };
-    for (int hops = 0; hops <= 40; ++hops) {
-        if (place.Name.empty())
-            place.Name = ".";
-        place.DirFd = open(place.Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (place.DirFd < 0)
-            return fail(errno);
-        const int link = openat(place.DirFd, place.Name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (link < 0) {
-            if (errno != ENOENT)
-                return fail(errno);
-            place.Error = ENOENT;   // a file yet to be made, in a folder that is there
-            return place;
-        }
+    if (at < 0)
+        return fail(errno);
+    std::deque<std::string> parts = PartsOf(Path);
+    if (parts.empty())
+        parts.push_back(".");   // the path names a folder
+    for (int links = 0;;) {
+        const std::string part = std::move(parts.front());
+        parts.pop_front();
+        const int fd = openat(at, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 && (errno != ENOENT || !parts.empty()))
+            return fail(errno);   // a missing folder on the way reads as a missing file
         struct stat st {};
-        if (fstat(link, &st) != 0) {
+        if (fd >= 0 && fstat(fd, &st) != 0) {
             const int error = errno;
-            close(link);
+            close(fd);
             return fail(error);
         }
-        if (!S_ISLNK(st.st_mode)) {
-            close(link);
+        if (fd >= 0 && S_ISLNK(st.st_mode)) {
+            if (!MayFollow(at, st)) {
+                close(fd);
+                return fail(EACCES, "it is another user's link in a folder open to all, so it is not followed");
+            }
+            std::vector<char> target(static_cast<std::size_t>(std::max<off_t>(st.st_size, 255)) + 1);
+            const ssize_t n = readlinkat(fd, "", target.data(), target.size());
+            const int error = errno;
+            close(fd);
+            if (n <= 0 || static_cast<std::size_t>(n) >= target.size() || ++links > 40)
+                return fail(n < 0 ? error : ELOOP);
+            const std::string to(target.data(), static_cast<std::size_t>(n));
+            std::deque<std::string> next = PartsOf(to);
+            if (next.empty() || to.back() == '/')
+                next.push_back(".");   // the link names a folder
+            parts.insert(parts.begin(), next.begin(), next.end());
+            if (to.front() == '/') {
+                close(at);
+                at = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+                if (at < 0)
+                    return fail(errno);
+            }
+            continue;
+        }
+        if (parts.empty()) {
+            if (fd >= 0)
+                close(fd);
+            place.DirFd = openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (place.DirFd < 0)
+                return fail(errno);
+            close(at);
+            at = -1;
+            place.Name = part;
+            place.Error = fd < 0 ? ENOENT : 0;   // ENOENT: a file yet to be made, in a folder that is there
             return place;
         }
-        if (!MayFollow(place.DirFd, st)) {
-            close(link);
-            return fail(EACCES, "it is another user's link in a folder open to all, so it is not followed");
+        if (!S_ISDIR(st.st_mode)) {
+            close(fd);
+            return fail(ENOTDIR);
         }
-        std::vector<char> target(static_cast<std::size_t>(std::max<off_t>(st.st_size, 255)) + 1);
-        const ssize_t n = readlinkat(link, "", target.data(), target.size());
-        const int error = errno;
-        close(link);
-        if (n <= 0 || static_cast<std::size_t>(n) >= target.size())
-            return fail(n < 0 ? error : ELOOP);
-        const std::string to(target.data(), static_cast<std::size_t>(n));
-        const std::string next = to.front() == '/' ? to : place.Dir + '/' + to;
-        close(place.DirFd);
-        place.DirFd = -1;
-        place.Dir = DirectoryOf(next);
-        place.Name = to.back() == '/' ? std::string(".") : NameOf(next);
+        close(at);
+        at = fd;
     }
-    return fail(ELOOP);
 }
 
 // An open profile file, or the reason there is none: for reading, or for a

@@ -570,17 +570,13 @@ TEST_F(IniWrite, LinksInASharedFolderAreFollowedOnlyAsTheKernelWould)
         GTEST_SKIP() << "needs root and useradd, to make the user and the stranger";
     // The user's own file elsewhere, and a shared folder for the settings.
     fs::permissions(Root, fs::perms::owner_all | fs::perms::others_exec);
-    const fs::path home = Root / "home", victim = home / "notes.txt", shared = Root / "shared";
+    const fs::path home = Root / "home", shared = Root / "shared";
     const std::string notes = "the user's own notes\n";
-    WriteBytes(victim, notes);
+    fs::create_directories(home);
     ASSERT_EQ(chown(home.c_str(), user->Uid, user->Gid), 0);
-    ASSERT_EQ(chown(victim.c_str(), user->Uid, user->Gid), 0);
     fs::create_directories(shared);
-    setenv("XDG_CONFIG_HOME", shared.c_str(), 1);
-    const fs::path ini = shared / "NOXIDLE.INI";
     const fs::path err = home / "stderr";
     const std::string prefix = std::string(program_invocation_short_name) + ": ";
-    const std::string refused = ini.string() + ": it is another user's link in a folder open to all, so it is not followed\n";
 
     struct Case {
         const char* name;
@@ -588,21 +584,29 @@ TEST_F(IniWrite, LinksInASharedFolderAreFollowedOnlyAsTheKernelWould)
         bool strangersLink;
         bool plantedAfterLoad;
         bool followed;
+        bool onTheWay = false;   // the link stands for the settings' folder, not the file
     };
     const Case cases[] = {
         {"the stranger's link in a sticky folder open to all", 01777, true, false, false},
         {"the same, planted once the settings were read", 01777, true, true, false},
+        {"the stranger's link there for the settings' folder", 01777, true, false, false, true},
         {"the user's own link there", 01777, false, false, true},
         {"the stranger's link in a folder without the sticky bit", 0777, true, false, true},
     };
     for (const Case& c : cases) {
+        const fs::path config = c.onTheWay ? shared / "config" : shared;
+        const fs::path ini = config / "NOXIDLE.INI";
+        const fs::path link = c.onTheWay ? config : ini;
+        const fs::path victim = c.onTheWay ? home / "NOXIDLE.INI" : home / "notes.txt";
+        const std::string refused = ini.string() + ": it is another user's link in a folder open to all, so it is not followed\n";
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         WriteBytes(victim, notes);
-        fs::remove(ini);
+        ASSERT_EQ(chown(victim.c_str(), user->Uid, user->Gid), 0);
         ASSERT_EQ(chmod(shared.c_str(), c.folder), 0);
         const auto plant = [&] {
-            fs::create_symlink(victim, ini);
+            fs::create_symlink(c.onTheWay ? home : victim, link);
             const TUser& owner = c.strangersLink ? *stranger : *user;
-            return lchown(ini.c_str(), owner.Uid, owner.Gid) == 0;
+            return lchown(link.c_str(), owner.Uid, owner.Gid) == 0;
         };
         if (!c.plantedAfterLoad) {
             ASSERT_TRUE(plant());
@@ -637,7 +641,8 @@ TEST_F(IniWrite, LinksInASharedFolderAreFollowedOnlyAsTheKernelWould)
         close(planted[1]);
         ASSERT_TRUE(WIFEXITED(status)) << c.name;
         const std::string said = ReadBytes(err);
-        EXPECT_TRUE(fs::is_symlink(ini)) << c.name;
+        EXPECT_TRUE(fs::is_symlink(link)) << c.name;
+        fs::remove(link);
         if (c.followed) {
             EXPECT_EQ(WEXITSTATUS(status), 100 * 2 + 1) << c.name << ": " << said;
             EXPECT_EQ(ReadBytes(victim), notes + "\n[Config]\nBanner=7\n") << c.name;
