@@ -199,10 +199,13 @@ TPlace FindPlace(const std::string& Path)
         if (parts.empty()) {
             if (fd >= 0)
                 close(fd);
+            // A folder that may be entered but not listed still holds the
+            // file: the handle on the path serves then, without a clean-up.
             place.DirFd = openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (place.DirFd < 0)
-                return fail(errno);
-            close(at);
+                place.DirFd = at;
+            else
+                close(at);
             at = -1;
             place.Name = part;
             place.Error = fd < 0 ? ENOENT : 0;   // ENOENT: a file yet to be made, in a folder that is there
