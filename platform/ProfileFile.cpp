@@ -672,6 +672,13 @@ std::string ReplaceRefused(const std::string& Path, const TProfileFile& Old)
     return {};
 }
 
+// A save replaces only a file that is the user's to replace: reached by
+// links that MayFollow allows; a regular file that the kernel lets this user
+// open for reading and writing; with a write bit in its mode (a file that no
+// one may write was protected on purpose, and stays so, also from root);
+// and this user's own, or, for root, one whose owner the new file keeps.
+// The new file is another file in its place: a hard link to the old one
+// keeps the old content, as with every editor that saves safely.
 std::string SaveFile(const std::string& Path, const std::string& Section, std::span<const TProfileEntry> Entries)
 {
     MakeDirectories(DirectoryOf(Path));
