@@ -115,8 +115,36 @@ protected:
             _exit(98);
     }
 
+    // For tests of permissions, which do not stop root: where this runs as
+    // root, a user made for the test, who from now on owns what lies under
+    // Root. False when this is root and no such user can be made.
+    bool UseAnOrdinaryUser()
+    {
+        if (geteuid() != 0)
+            return true;
+        Ordinary = MakeUser();
+        if (!Ordinary)
+            return false;
+        std::error_code ec;
+        (void)!lchown(Root.c_str(), Ordinary->Uid, Ordinary->Gid);
+        for (auto it = std::filesystem::recursive_directory_iterator(Root, ec);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            (void)!lchown(it->path().c_str(), Ordinary->Uid, Ordinary->Gid);
+        return true;
+    }
+    // InChild, as that user when there is one.
+    int InChildAsOrdinaryUser(const std::function<int()>& Body) const
+    {
+        return InChild([&] {
+            if (Ordinary)
+                BecomeUser(*Ordinary);
+            return Body();
+        });
+    }
+
     std::filesystem::path Root;
     std::filesystem::path Config;
+    std::optional<TUser> Ordinary;
 
 private:
     static void SaveEnv(const char* name, std::optional<std::string>& slot)

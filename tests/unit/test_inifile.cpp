@@ -706,18 +706,25 @@ TEST_F(IniWrite, FailureRaisesAndLeavesTheFileAsItWas)
 
 TEST_F(IniWrite, PermissionsStopTheWriteAndKeepTheFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root";
-    TIniFile ini("NOXIDLE.INI");
     const std::string old = "[Config]\nBanner=1\n";
     WriteIni(old);
+    if (!UseAnOrdinaryUser())
+        GTEST_SKIP() << "permissions do not stop root, and no other user could be made";
+    const auto failedSave = [&](const char* Value) {
+        return InChildAsOrdinaryUser([&] {
+                   TIniFile ini("NOXIDLE.INI");
+                   return RaisedBy([&] { ini.WriteString("Config", "Banner", Value); }) == "Unable to write to NOXIDLE.INI"
+                              ? 0
+                              : 1;
+               }) == 0;
+    };
     fs::permissions(Config, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(RaisedBy([&] { ini.WriteString("Config", "Banner", "3"); }), "Unable to write to NOXIDLE.INI");
+    EXPECT_TRUE(failedSave("3"));
     fs::permissions(Config, fs::perms::owner_all);
     EXPECT_EQ(ReadIni(), old);
     // An unreadable file is never replaced: its content would be lost.
     fs::permissions(IniPath(), fs::perms::owner_write);
-    EXPECT_EQ(RaisedBy([&] { ini.WriteString("Config", "Banner", "4"); }), "Unable to write to NOXIDLE.INI");
+    EXPECT_TRUE(failedSave("4"));
     fs::permissions(IniPath(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(ReadIni(), old);
 }

@@ -394,12 +394,15 @@ TEST_F(SettingsFile, HugeSparseFilesLoadAndKeepEveryByte)
 
 TEST_F(SettingsFile, ReadOnlyDirectoryRaisesAndKeepsTheFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root";
-    TIniFile ini(SettingsFileName);
     WriteIni("[Config]\nBanner=5\n");
+    if (!UseAnOrdinaryUser())
+        GTEST_SKIP() << "permissions do not stop root, and no other user could be made";
     fs::permissions(Config, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(RaisedBySave(ini, Defaults), "Unable to write to NOXIDLE.INI");
+    EXPECT_EQ(InChildAsOrdinaryUser([] {
+                  TIniFile ini(SettingsFileName);
+                  return RaisedBySave(ini, Defaults) == "Unable to write to NOXIDLE.INI" ? 0 : 1;
+              }),
+              0);
     fs::permissions(Config, fs::perms::owner_all);
     EXPECT_EQ(ReadIni(), "[Config]\nBanner=5\n");
 }
