@@ -1,6 +1,7 @@
 #include "HostShell.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -9,6 +10,7 @@
 #include "FrameMeter.h"
 #include "Identity.h"
 #include "Scrn.h"
+#include "Settings.h"
 #include "Shell.h"
 #include "Signals.h"
 #include "TextUtil.h"
@@ -19,6 +21,7 @@ const char* const HostUsage =
     "velmora " VELMORA_VERSION ", the Velmora screen saver in a screen-saver host's window\n"
     "usage: velmora [-root | -window-id ID | -window] [-fps] [-message TEXT]\n"
     "               [-speed N] [-step N] [-clock | -no-clock] [-display NAME]\n"
+    "       velmora -watch [-idle SECONDS]\n"
     "  -root          draw in $XSCREENSAVER_WINDOW, or on the root window\n"
     "  -window-id ID  draw in the window ID (0x hexadecimal, or decimal)\n"
     "  -window        draw in a window of its own (the default)\n"
@@ -28,6 +31,10 @@ const char* const HostUsage =
     "  -step N        bounce step, 1 to 30 pixels\n"
     "  -clock, -no-clock  show or hide the clock\n"
     "  -display NAME  the X display to draw on\n"
+    "  -watch         stay in the background of the session and start the saver\n"
+    "                 (QZW /S) whenever the user has been idle for the delay\n"
+    "  -idle SECONDS  the watch's delay for this run, 1 to 14400; else IdleDelay\n"
+    "                 in NOXIDLE.INI, else 600\n"
     "  -install, -visual NAME  taken from hosts, as every hack takes them, and ignored\n"
     "  -help, -version  this text, or the version\n"
     "The settings set with QZW hold where no option is given; the options\n"
@@ -39,12 +46,13 @@ namespace {
 int NumberArgument(const std::string& Option, const std::string& Text, int Low, int High)
 {
     int value = 0;
-    bool digits = !Text.empty() && Text.size() <= 3;
-    for (char ch : Text) {
-        if (ch < '0' || ch > '9')
+    // No more digits than the highest value has: the value cannot overflow.
+    bool digits = !Text.empty() && Text.size() <= std::max<size_t>(3, std::to_string(High).size());
+    for (size_t i = 0; digits && i < Text.size(); ++i) {
+        if (Text[i] < '0' || Text[i] > '9')
             digits = false;
         else
-            value = value * 10 + (ch - '0');
+            value = value * 10 + (Text[i] - '0');
     }
     if (!digits || value < Low || value > High)
         throw Exception(Option + " takes a number from " + std::to_string(Low) + " to " + std::to_string(High) +
@@ -99,7 +107,10 @@ THostOptions ParseHostArguments(const std::vector<std::string>& Args)
             options.WindowId = *id;
         } else if (a == "-fps") {
             options.Fps = true;
-        } else if (a == "-message" || a == "-speed" || a == "-step" || a == "-display" || a == "-visual") {
+        } else if (a == "-watch") {
+            options.Mode = hmWatch;
+        } else if (a == "-message" || a == "-speed" || a == "-step" || a == "-display" || a == "-visual" ||
+                   a == "-idle") {
             if (i + 1 >= Args.size())
                 throw Exception(a + " needs a value");
             const std::string& value = Args[++i];
@@ -111,6 +122,8 @@ THostOptions ParseHostArguments(const std::vector<std::string>& Args)
                 options.Speed = NumberArgument(a, value, 1, 100);
             else if (a == "-step")
                 options.Step = NumberArgument(a, value, 1, 30);
+            else if (a == "-idle")
+                options.Idle = NumberArgument(a, value, MinIdleDelay, MaxIdleDelay);
             // -visual: the toolkit picks the visual itself.
         } else if (a == "-clock" || a == "-no-clock") {
             options.Clock = a == "-clock";
@@ -126,6 +139,12 @@ THostOptions ParseHostArguments(const std::vector<std::string>& Args)
             throw Exception("unknown option \"" + Args[i] + "\"");
         }
     }
+    if (options.Idle && options.Mode != hmWatch)
+        throw Exception("-idle sets the delay of -watch, and goes with it");
+    // The watch starts QZW, which shows the settings that QZW keeps.
+    if (options.Mode == hmWatch &&
+        (options.Fps || options.Message || options.Speed || options.Step || options.Clock || options.Display))
+        throw Exception("-watch takes -idle alone: the saver it starts shows the settings kept with QZW");
     return options;
 }
 

@@ -11,6 +11,7 @@ enum THostMode {
     hmWindow,     // a window of its own
     hmRoot,       // $XSCREENSAVER_WINDOW when set, else the root window
     hmWindowId,   // the window given by id
+    hmWatch,      // the idle watch: starts the saver when the user is idle
     hmHelp,
     hmVersion,
 };
@@ -27,6 +28,8 @@ struct THostOptions {
     std::optional<int> Speed;   // the banner's, 1 to 100
     std::optional<int> Step;    // the bounce step in pixels, 1 to 30
     std::optional<bool> Clock;
+    // The watch's delay for this run, in seconds (-idle), over the file's.
+    std::optional<int> Idle;
 };
 
 constexpr const char* HostProgramName = "velmora";

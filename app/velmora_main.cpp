@@ -12,6 +12,7 @@
 #include "Forms.h"
 #include "HostShell.h"
 #include "SessionBus.h"
+#include "WatchShell.h"
 #include "Signals.h"
 
 namespace {
@@ -20,10 +21,35 @@ int Fail(const char* Message)
     std::fprintf(stderr, "%s: %s\n", HostProgramName, Message);
     return 1;
 }
+
+// The idle watch runs in the session's own window system (Wayland in a
+// Wayland session) and outlives whoever started it.
+int Watch(char* Program, std::optional<int> IdleSeconds)
+{
+    LeaveSessionBusAlone();
+    int code;
+    {
+        int qtArgc = 1;
+        char* qtArgv[] = {Program, nullptr};
+        TApplication app(qtArgc, qtArgv);
+        code = RunWatch(IdleSeconds);
+    }
+    RaiseStopSignalAgain();
+    return code;
+}
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    THostOptions options;
+    try {
+        options = ParseHostArguments(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n%s", HostProgramName, e.what(), HostUsage);
+        return 2;
+    }
+    if (options.Mode == hmWatch)
+        return Watch(argv[0], options.Idle);
     // A saver lives only as long as the program that started it: when that
     // dies, even by kill -9, a SIGTERM ends the saver the usual way. Started
     // by process 1 (detached, or first in a container or a sandbox) there is
@@ -33,13 +59,6 @@ int main(int argc, char** argv)
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent)
         return Fail("the program that started it has ended");
-    THostOptions options;
-    try {
-        options = ParseHostArguments(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n%s", HostProgramName, e.what(), HostUsage);
-        return 2;
-    }
     if (options.Mode == hmHelp) {
         std::fputs(HostUsage, stdout);
         return 0;

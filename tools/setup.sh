@@ -6,7 +6,7 @@
 # and the Wayland plugin.
 VELMORA_RUN_PACKAGES=(
   cmake g++ ninja-build pkg-config
-  qt6-base-dev libgl-dev libxcb1-dev libxcb-shm0-dev
+  qt6-base-dev libgl-dev libxcb1-dev libxcb-shm0-dev libxcb-screensaver0-dev
   libcanberra-dev
   fonts-dejavu-core fonts-liberation2
   qt6-wayland
@@ -21,8 +21,9 @@ VELMORA_TEST_PACKAGES=(
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick strace
   python3
   weston sway swayidle wtype bubblewrap
-  dbus-x11 man-db
+  dbus-x11 dbus-daemon python3-dbus man-db
   lintian appstream desktop-file-utils
+  python3-gi
 )
 
 # The build of ./run (build-run/): the programs alone, without the tests and

@@ -1,12 +1,15 @@
 #include "Settings.h"
 
+#include <climits>
 #include <optional>
 #include <vector>
 
 #include "SysUtils.h"
+#include "TextUtil.h"
 
 const char* const SettingsFileName = "NOXIDLE.INI";
 const char* const SettingsSection = "Config";
+const char* const IdleDelayKey = "IdleDelay";
 const char* const CopyrightNotice = "Copyright (C) 1998 The Velmora developers";
 
 namespace {
@@ -86,4 +89,25 @@ void SaveSettingsValues(TIniFile& Ini, const TSettingsValues& Values)
     }
     // One replacement of the file: a save that fails or is cut short leaves the old file whole.
     Ini.WriteStrings(SettingsSection, entries);
+}
+
+int IdleDelayFromText(const std::optional<std::string>& Stored, std::string& Note)
+{
+    if (!Stored)
+        return DefaultIdleDelay;
+    // Read as every number of the file is; the least integer is no delay.
+    constexpr std::int32_t unreadable = INT32_MIN;
+    const std::int32_t seconds = IniTextToInteger(*Stored, unreadable);
+    if (seconds >= MinIdleDelay && seconds <= MaxIdleDelay)
+        return seconds;
+    Note = std::string(IdleDelayKey) + "=" + Utf8Left(*Stored, 40) + " in " + SettingsFileName +
+           " is not a number of seconds from " + std::to_string(MinIdleDelay) + " to " + std::to_string(MaxIdleDelay) +
+           "; waiting " + std::to_string(DefaultIdleDelay) + " seconds";
+    return DefaultIdleDelay;
+}
+
+int LoadIdleDelay(const TIniFile& Ini, std::string& Note)
+{
+    const std::string key = IdleDelayKey;
+    return IdleDelayFromText(Ini.ReadStrings(SettingsSection, std::span(&key, 1)).front(), Note);
 }

@@ -3,6 +3,7 @@
 // kinds and defaults, which both loading and saving read.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -50,3 +51,15 @@ TSettingsValues LoadSettingsValues(const TIniFile& Ini);
 // Writes every key in table order, in one replacement of the file; when that
 // fails it raises "Unable to write to <file>" and the file stays as it was.
 void SaveSettingsValues(TIniFile& Ini, const TSettingsValues& Values);
+
+// The idle watch's delay in seconds, under a key of its own that the dialog
+// neither shows nor writes.
+extern const char* const IdleDelayKey;
+constexpr int DefaultIdleDelay = 600;
+constexpr int MinIdleDelay = 1;
+constexpr int MaxIdleDelay = 14400;   // four hours
+// The delay that a stored text means: the default when it is missing, and
+// also when it is not a whole number of seconds in range, Note then saying
+// so on one line.
+int IdleDelayFromText(const std::optional<std::string>& Stored, std::string& Note);
+int LoadIdleDelay(const TIniFile& Ini, std::string& Note);

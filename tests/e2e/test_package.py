@@ -168,6 +168,27 @@ def test_the_distributions_checks_find_nothing(args):
     assert not entry["Comment"].startswith("SCRNSAVE"), entry["Comment"]
 
 
+def test_the_idle_watch_comes_as_a_user_unit_and_an_autostart_entry(args):
+    _, root = package(args)
+
+    def keys(path):
+        with open(os.path.join(root, path)) as f:
+            return dict(line.strip().split("=", 1) for line in f if "=" in line and not line.startswith("#"))
+
+    # Both start the packaged program, not the one of the build's prefix.
+    unit = keys("usr/lib/systemd/user/velmora-watch.service")
+    assert unit["ExecStart"] == "/usr/bin/velmora -watch", unit
+    assert unit["WantedBy"] == unit["PartOf"] == "graphical-session.target", unit
+    assert unit["Restart"] == "on-failure", unit
+    entry_path = "usr/share/velmora/velmora-watch.desktop"
+    entry = keys(entry_path)
+    assert entry["Exec"] == "/usr/bin/velmora -watch" and entry["X-systemd-skip"] == "true", entry
+    if shutil.which("desktop-file-validate"):
+        r = subprocess.run(["desktop-file-validate", os.path.join(root, entry_path)], capture_output=True, text=True)
+        assert r.returncode == 0 and not r.stdout.strip(), r.stdout + r.stderr
+
+
 if __name__ == "__main__":
     run_tests([test_package_holds_both_programs_and_the_hosts_files, test_manual_pages_list_what_the_programs_take,
-               test_the_distributions_checks_find_nothing])
+               test_the_distributions_checks_find_nothing,
+               test_the_idle_watch_comes_as_a_user_unit_and_an_autostart_entry])
