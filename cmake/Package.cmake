@@ -55,5 +55,6 @@ foreach(pair "changelog:${CMAKE_INSTALL_DATADIR}/doc/velmora" "QZW.1:${CMAKE_INS
 endforeach()
 add_custom_target(packaging_files ALL DEPENDS ${velmora_compressed})
 install(FILES ${velmora_packaging}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velmora)
-# What software centres show of it.
-install(FILES ${velmora_packaging}/invalid.velmora.velmora.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# What software centres show of it. The project owns no domain, so its id is
+# no reversed domain name; it gives no screenshot until one has a real address.
+install(FILES ${velmora_packaging}/velmora.screensaver.velmora.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -147,12 +147,17 @@ def test_the_distributions_checks_find_nothing(args):
     metainfo = os.listdir(os.path.join(root, "usr/share/metainfo"))
     assert len(metainfo) == 1, metainfo
     path = os.path.join(root, "usr/share/metainfo", metainfo[0])
-    r = subprocess.run(["appstreamcli", "validate", "--pedantic", "--no-net", path], capture_output=True, text=True)
+    # As a packager validates: with the network checks, so that every address
+    # the file gives (a screenshot, a home page) must really be there.
+    r = subprocess.run(["appstreamcli", "validate", "--pedantic", path], capture_output=True, text=True)
     assert r.returncode == 0, r.stdout + r.stderr
+    with open(path) as f:
+        text = f.read()
+    # Nothing that stands in for an address the project does not have.
+    assert not re.search(r"\.invalid\b|\binvalid\.|example\.(org|com|net)", text), text
     component = ET.parse(path).getroot()
     assert metainfo[0] == component.findtext("id") + ".metainfo.xml"
     assert component.findtext("project_license") == "MIT"
-    assert component.find("screenshots/screenshot/image") is not None
     launchable = component.findtext("launchable")
     assert os.path.isfile(os.path.join(root, "usr/share/applications", launchable)), launchable
 
