@@ -744,3 +744,55 @@ TEST_F(ConfigDialog, TestShowsTheSaverScreenAndAboutShowsOneAboutBox)
     EXPECT_TRUE(f->Visible()) << "not modal: the dialog stays";
     EXPECT_TRUE(ShownErrors().empty());
 }
+
+TEST_F(ConfigDialog, AHeldEnterPressesOnlyTheButtonItWentDownOn)
+{
+    FormPtr<TScrnFrm> screen(new TScrnFrm(nullptr));
+    ScrnFrm = screen.get();
+    screen->AfterConstruction();
+    FormPtr<TAboutBox> about(new TAboutBox(nullptr));
+    AboutBox = about.get();
+    about->AfterConstruction();
+    struct Reset {
+        ~Reset()
+        {
+            ScrnFrm = nullptr;
+            AboutBox = nullptr;
+            Application->OnMessage = nullptr;
+        }
+    } reset;
+
+    // The first press runs the focused button; its repeats come on while the
+    // test run or the about box opens and closes, and none may reach OK, the
+    // dialog's default, nor the about box's own button.
+    struct Case {
+        const char* what;
+        TBitBtn* TCfgFrm::*button;
+        std::uint16_t key;
+        bool aboutShown;
+    };
+    const Case cases[] = {
+        {"Enter on Test", &TCfgFrm::BitBtn1, VK_RETURN, false},
+        {"Enter on About", &TCfgFrm::BitBtn3, VK_RETURN, true},
+    };
+    for (const Case& c : cases) {
+        TCfgFrm* f = Open();
+        TypeOver(f->Edit1, "unsaved");
+        (f->*c.button)->SetFocus();
+        TestInput::KeyPress(f, c.key);
+        if (c.key == VK_RETURN)
+            EXPECT_TRUE(screen->Visible() || about->Visible()) << c.what << ": the first press runs the button";
+        for (int i = 0; i < 6; ++i)
+            TestInput::KeyRepeat(f, c.key);
+        TestInput::KeyRelease(f, c.key);
+        EXPECT_FALSE(screen->Visible()) << c.what;
+        EXPECT_EQ(about->Visible(), c.aboutShown) << c.what;
+        EXPECT_TRUE(f->Visible()) << c.what << ": a repeat pressed OK or Cancel";
+        EXPECT_EQ(f->Edit1->Text(), "unsaved") << c.what;
+        EXPECT_FALSE(fs::exists(IniPath())) << c.what << ": nothing is saved";
+        about->Hide();
+        dialog.reset();
+        CfgFrm = nullptr;
+    }
+    EXPECT_TRUE(ShownErrors().empty());
+}
