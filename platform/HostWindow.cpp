@@ -106,6 +106,8 @@ THostWindow::THostWindow(TComponent* AOwner, TWindowId Id)
         throw Exception("no window " + WindowIdText(Id) + " on this display");
     FImpl->id = Id;
     FImpl->root = Id == RootWindowId();
+    // Everything the program shows from now on lies inside this window.
+    SendNothingToTheWindowManager();
     // The server tells of a new size and of the window's end as they
     // happen; once the window is gone its id may name another program's
     // window, so nothing is asked of that id again.

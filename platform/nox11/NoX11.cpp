@@ -15,6 +15,7 @@ bool WindowSizeOf(std::uint32_t, int&, int&) { return false; }
 bool WatchHostWindow(std::uint32_t, std::function<void(int, int)>, std::function<void()>) { return false; }
 bool WatchOwnWindow(std::uint32_t, std::function<void()>) { return false; }
 void StopWatchingHostWindow() {}
+void SendNothingToTheWindowManager() {}
 
 // Taken as held: there is nothing here that could tell otherwise, and a
 // grab tried again and again would only wake the program for nothing.

@@ -21,3 +21,6 @@ void StopWatchingHostWindow();
 // The size of a window that exists; false when no window has this id (a
 // pixmap's id included) or there is no X11 connection.
 bool WindowSizeOf(std::uint32_t Id, int& Width, int& Height);
+// From now on the program draws only inside another program's window and
+// sends the window manager nothing: no event goes to a root window.
+void SendNothingToTheWindowManager();

@@ -2,12 +2,16 @@
 settings, the options every hack takes, started by process 1, its own
 window destroyed by another program, and -root without an X11 display."""
 
+import ctypes
 import os
 import shutil
+import struct
 import subprocess
+import tempfile
 
 from harness import Session, Skip, alive_after, run_tests, wait_exit, wait_until
 from x11window import HostWindow, drawn, velmora
+from xlib import libx11
 
 BANNER_HEIGHT = 49   # the banner's strip along the top of a 640 x 480 window
 
@@ -127,8 +131,86 @@ def test_hosts_windows_without_an_x11_display_are_refused_plainly(args):
         s.close()
 
 
+class RootListener:
+    """What a host that listens on the root window (xsecurelock) hears there:
+    the events other programs send it, each as (type, message type's name)."""
+
+    def __init__(self, display_name):
+        self.lib = libx11()
+        self.display = self.lib.XOpenDisplay(display_name.encode())
+        self.root = self.lib.XDefaultRootWindow(self.display)
+        self.lib.XSelectInput(self.display, self.root, 1 << 17)   # StructureNotifyMask
+        self.lib.XSync(self.display, 0)
+
+    def sent(self):
+        """The events sent to the root window so far (synthetic ones)."""
+        self.lib.XSync(self.display, 0)
+        out = []
+        event = (ctypes.c_long * 24)()
+        while self.lib.XPending(self.display):
+            self.lib.XNextEvent(self.display, event)
+            raw = bytes(event)
+            kind, synthetic = struct.unpack_from("i", raw, 0)[0], struct.unpack_from("i", raw, 16)[0]
+            if not synthetic:
+                continue
+            name = ""
+            if kind == 33:   # ClientMessage: its message type
+                name = self.lib.XGetAtomName(self.display, struct.unpack_from("L", raw, 40)[0]).decode()
+            out.append((kind, name))
+        return out
+
+    def close(self):
+        self.lib.XCloseDisplay(self.display)
+
+
+def test_inside_a_hosts_window_it_asks_the_window_manager_nothing(args):
+    # The host's window as xsecurelock and XScreenSaver hand it over, at a
+    # screen's size and at a preview's, where velmora shows the screen scaled.
+    for size, argv, env in (((640, 480), ["-root"], True), ((320, 240), ["-root", "-fps"], True),
+                            ((640, 480), ["-window-id"], False)):
+        s = Session(args)
+        listener = RootListener(s.display.name)
+        try:
+            host = HostWindow(s.display.name, 0, 0, *size)
+            if env:
+                p = s.start(*argv, env={"XSCREENSAVER_WINDOW": hex(host.id)}, program=velmora(args))
+            else:
+                p = s.start(*argv, hex(host.id), program=velmora(args))
+            assert wait_until(lambda: drawn(s.screenshot(), host)), f"{size} {argv}: velmora did not draw"
+            host.resize(size[0] // 2, size[1] // 2)   # and it follows a new size
+            assert wait_until(lambda: drawn(s.screenshot(), host))
+            assert p.poll() is None
+            sent = listener.sent()
+            assert sent == [], f"{size} {argv}: sent to the root window: {sent}"
+        finally:
+            listener.close()
+            s.close()
+
+
+def test_xsecurelocks_module_passes_one_root(args):
+    # The module, beside a velmora two folders up that shows what it was given.
+    work = tempfile.mkdtemp(prefix="velmora-module-")
+    try:
+        module = os.path.join(work, "libexec", "xsecurelock", "saver_velmora")
+        os.makedirs(os.path.dirname(module))
+        os.makedirs(os.path.join(work, "bin"))
+        shutil.copy(os.path.join(os.path.dirname(__file__), "..", "..", "app", "hosts", "saver_velmora"), module)
+        with open(os.path.join(work, "bin", "velmora"), "w") as f:
+            f.write('#!/bin/sh\nprintf "%s\\n" "$@"\n')
+        os.chmod(os.path.join(work, "bin", "velmora"), 0o755)
+        # As its multiplexer starts it (with -root), as it may start it alone,
+        # and with a hack's other options after it.
+        for given, passed in ((["-root"], ["-root"]), ([], ["-root"]), (["-root", "-fps"], ["-root", "-fps"])):
+            r = subprocess.run([module, *given], capture_output=True, text=True, check=True)
+            assert r.stdout.split() == passed, (given, r.stdout)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 if __name__ == "__main__":
     run_tests([test_a_wrapped_message_shows_as_the_one_line_it_was, test_the_options_every_hack_takes,
                test_started_by_process_1_it_draws_until_its_window_goes,
                test_its_own_window_destroyed_by_another_program_ends_it,
-               test_hosts_windows_without_an_x11_display_are_refused_plainly])
+               test_hosts_windows_without_an_x11_display_are_refused_plainly,
+               test_inside_a_hosts_window_it_asks_the_window_manager_nothing,
+               test_xsecurelocks_module_passes_one_root])

@@ -38,5 +38,10 @@ def libx11():
                                    ctypes.c_int, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
         x.XUngrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         x.XReparentWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int]
+        x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        x.XPending.argtypes = [ctypes.c_void_p]
+        x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        x.XGetAtomName.restype = ctypes.c_char_p
+        x.XGetAtomName.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         _x = x
     return _x
