@@ -707,22 +707,32 @@ TEST_F(ConfigDialog, FoldedCornerIsRedWhilePressedWithAnyButton)
 
 // ---------------------------------------------------------------- other forms
 
+// The saver screen and the about box, made as the program makes them, for
+// the dialog's Test and About buttons; their references go with them.
+struct OtherForms {
+    OtherForms() : screen(new TScrnFrm(nullptr))
+    {
+        ScrnFrm = screen.get();
+        screen->AfterConstruction();
+        about.reset(new TAboutBox(nullptr));
+        AboutBox = about.get();
+        about->AfterConstruction();
+    }
+    ~OtherForms()
+    {
+        ScrnFrm = nullptr;
+        AboutBox = nullptr;
+        Application->OnMessage = nullptr;
+    }
+    FormPtr<TScrnFrm> screen;
+    FormPtr<TAboutBox> about;
+};
+
 TEST_F(ConfigDialog, TestShowsTheSaverScreenAndAboutShowsOneAboutBox)
 {
-    FormPtr<TScrnFrm> screen(new TScrnFrm(nullptr));
-    ScrnFrm = screen.get();
-    screen->AfterConstruction();
-    FormPtr<TAboutBox> about(new TAboutBox(nullptr));
-    AboutBox = about.get();
-    about->AfterConstruction();
-    struct Reset {
-        ~Reset()
-        {
-            ScrnFrm = nullptr;
-            AboutBox = nullptr;
-            Application->OnMessage = nullptr;
-        }
-    } reset;
+    OtherForms forms;
+    TScrnFrm* screen = forms.screen.get();
+    TAboutBox* about = forms.about.get();
 
     TCfgFrm* f = Open();
     TypeOver(f->Edit1, "unsaved");
@@ -747,20 +757,9 @@ TEST_F(ConfigDialog, TestShowsTheSaverScreenAndAboutShowsOneAboutBox)
 
 TEST_F(ConfigDialog, AHeldEnterPressesOnlyTheButtonItWentDownOn)
 {
-    FormPtr<TScrnFrm> screen(new TScrnFrm(nullptr));
-    ScrnFrm = screen.get();
-    screen->AfterConstruction();
-    FormPtr<TAboutBox> about(new TAboutBox(nullptr));
-    AboutBox = about.get();
-    about->AfterConstruction();
-    struct Reset {
-        ~Reset()
-        {
-            ScrnFrm = nullptr;
-            AboutBox = nullptr;
-            Application->OnMessage = nullptr;
-        }
-    } reset;
+    OtherForms forms;
+    TScrnFrm* screen = forms.screen.get();
+    TAboutBox* about = forms.about.get();
 
     // The first press runs the focused button; its repeats come on while the
     // test run or the about box opens and closes, and none may reach OK, the
