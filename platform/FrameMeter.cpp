@@ -92,8 +92,8 @@ private:
         return f;
     }
 
-    // The box for letters of Pixels on the screen: as wide as the widest
-    // usual figures, so that it keeps its size and nothing beneath it is
+    // The box for the figures in the font F: as wide as the widest usual
+    // figures, so that it keeps its size and nothing beneath it is
     // repainted when they change.
     QSize boxFor(const QFont& f) const
     {
