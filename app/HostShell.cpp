@@ -1,5 +1,6 @@
 #include "HostShell.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
@@ -193,6 +194,16 @@ void EmbedSaver(THostWindow* Host)
         Host->Embed(ScrnFrm);
 }
 
+// How much smaller than its layout the saver screen shows in the window.
+double ShownScale(const THostWindow* Host)
+{
+    if (!ShownScaled(Host))
+        return 1.0;
+    return std::min(double(Host->Width()) / DesignWidth, double(Host->Height()) / DesignHeight);
+}
+
+TFrameMeter* Meter = nullptr;   // owned by the saver screen; none without -fps
+
 // Lays the saver screen out for the host's window as it is now and shows it
 // there.
 void ShowSaver(THostWindow* Host, bool Fps)
@@ -202,9 +213,14 @@ void ShowSaver(THostWindow* Host, bool Fps)
     EmbedSaver(Host);
     // The host ends the saver; no input of the user's does.
     ScrnFrm->SetWatchInput(false);
-    // Bottom left, as the hosts' savers show theirs, above the start line.
-    if (Fps)
-        (new TFrameMeter(ScrnFrm))->SetAbove(ScrnFrm->Label1);
+    // Bottom left, as the hosts' savers show theirs, above the start line
+    // and clear of the sprite's area, at its own size in a small preview.
+    Meter = nullptr;
+    if (Fps) {
+        Meter = new TFrameMeter(ScrnFrm);
+        Meter->SetAbove(ScrnFrm->Label1, ScrnFrm->Bounce);
+        Meter->SetShownScale(ShownScale(Host));
+    }
     ScrnFrm->Show();
 }
 
@@ -217,6 +233,8 @@ void FollowResize(THostWindow* Host, bool WasScaled)
     SetLayoutFor(Host);
     if (ShownScaled(Host) != WasScaled)
         EmbedSaver(Host);
+    if (Meter)
+        Meter->SetShownScale(ShownScale(Host));
 }
 }  // namespace
 

@@ -95,9 +95,14 @@ unsigned DelaySeconds(std::optional<int> IdleSeconds)
 
 int RunWatch(std::optional<int> IdleSeconds)
 {
-    if (PreviousInstanceRunning(WatchLockName)) {
-        Say("the idle watch already runs in this session");
-        return 0;
+    try {
+        if (PreviousInstanceRunning(WatchLockName)) {
+            Say("the idle watch already runs in this session");
+            return 0;
+        }
+    } catch (const Exception& e) {
+        // Two watches would start two savers: none rather than that.
+        return Fail(e.Message());
     }
     // The saver beside this program, as it was installed or built.
     const std::string saver = ProgramFolder() + "/" + ModuleName;

@@ -18,8 +18,14 @@ int main(int argc, char** argv)
         int qtArgc = 1;
         char* qtArgv[] = {argv[0], nullptr};
         TApplication app(qtArgc, qtArgv);
-        if (PreviousInstanceRunning(ModuleName))
-            return 0;
+        try {
+            if (PreviousInstanceRunning(ModuleName))
+                return 0;
+        } catch (const Exception& e) {
+            // Better no saver than two that fight over the screen and the file.
+            std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, e.Message().c_str());
+            return 1;
+        }
         RunShell(ModeOf(commandLine));
         exitCode = app.ExitCode();
     }

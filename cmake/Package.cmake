@@ -32,6 +32,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-liberation2")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fonts-noto-cjk, fonts-noto-color-emoji, xscreensaver | mate-screensaver | xsecurelock")
+# The package's own install into its staging folder writes a manifest into
+# the build folder too; named for the component, it is not the one that a
+# `sudo cmake --install` of the same build left there, owned by root.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
 include(CPack)
 
 # What a Debian package carries beside the programs: the copyright, the
@@ -55,5 +59,17 @@ foreach(pair "changelog:${CMAKE_INSTALL_DATADIR}/doc/velmora" "QZW.1:${CMAKE_INS
 endforeach()
 add_custom_target(packaging_files ALL DEPENDS ${velmora_compressed})
 install(FILES ${velmora_packaging}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velmora)
-# What software centres show of it.
-install(FILES ${velmora_packaging}/invalid.velmora.velmora.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# What software centres show of it. The project owns no domain, so its id is
+# no reversed domain name; it gives no screenshot until one has a real address.
+install(FILES ${velmora_packaging}/velmora.screensaver.velmora.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The way back from `cmake --install`: `sudo cmake -P <build>/uninstall.cmake`
+# removes what the install's manifest lists, and the folders that the install
+# made for velmora and for the hosts once nothing else is in them.
+set(VELMORA_OWN_FOLDERS
+    ${CMAKE_INSTALL_DATADIR}/doc/velmora ${CMAKE_INSTALL_DATADIR}/velmora
+    lib/systemd/user lib/systemd
+    ${CMAKE_INSTALL_DATADIR}/xscreensaver/config ${CMAKE_INSTALL_DATADIR}/xscreensaver
+    ${CMAKE_INSTALL_DATADIR}/applications/screensavers
+    ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver ${CMAKE_INSTALL_LIBEXECDIR}/xsecurelock)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/Uninstall.cmake.in ${CMAKE_BINARY_DIR}/uninstall.cmake @ONLY)

@@ -158,11 +158,15 @@ protected:
     void keyPressEvent(QKeyEvent* e) override
     {
         // Enter and Esc that the focused control left alone press the form's
-        // default and cancel buttons.
+        // default and cancel buttons, on the key's own press only: a held key
+        // repeats into whatever window has the focus next (the dialog again
+        // once the test run that its press started has ended), and must
+        // never press a button it did not go down on.
         const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
         if (control && (enter || e->key() == Qt::Key_Escape))
             if (TControl* button = DialogButton(form(), !enter)) {
-                TControlPeer::click(button);
+                if (!e->isAutoRepeat())
+                    TControlPeer::click(button);
                 return;
             }
         QWidget::keyPressEvent(e);

@@ -32,10 +32,7 @@ public:
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_OpaquePaintEvent);
-        QFont f("DejaVu Sans Mono");
-        f.setPixelSize(12);
-        f.setBold(true);
-        setFont(f);
+        setFont(FontOf(LetterPixels));
         parent->installEventFilter(this);
     }
 
@@ -46,13 +43,21 @@ public:
         raise();
         AddDamage(this, rect(), false);
     }
-    void setAbove(QWidget* l)
+    void setAbove(QWidget* l, QWidget* a)
     {
-        if (line)
-            line->removeEventFilter(this);
+        for (QWidget* old : {line.data(), area.data()})
+            if (old)
+                old->removeEventFilter(this);
         line = l;
-        if (line)
-            line->installEventFilter(this);
+        area = a;
+        for (QWidget* w : {l, a})
+            if (w)
+                w->installEventFilter(this);
+        place();
+    }
+    void setShownScale(double s)
+    {
+        scale = s > 0 && s < 1 ? s : 1.0;
         place();
     }
 
@@ -62,27 +67,103 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), Qt::black);
         p.setPen(QColor(255, 255, 0));
-        p.drawText(rect().adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignVCenter, text);
+        p.drawText(rect().adjusted(margin, 0, -margin, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
     }
 
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        const bool moved = e->type() == QEvent::Resize || e->type() == QEvent::Move;
-        if ((watched == parent() || watched == line) && moved)
+        const bool moved = e->type() == QEvent::Resize || e->type() == QEvent::Move || e->type() == QEvent::Show ||
+                           e->type() == QEvent::Hide;
+        if ((watched == parent() || watched == line || watched == area) && moved)
             place();
         return false;
     }
 
 private:
-    // As wide as the widest usual figures, so that the box keeps its size
-    // and nothing beneath it is repainted when they change.
+    // The letters' size on the screen, and the least they shrink to where
+    // the room is short.
+    static constexpr int LetterPixels = 12, FewestPixels = 10;
+
+    static QFont FontOf(int Pixels)
+    {
+        QFont f("DejaVu Sans Mono");
+        f.setPixelSize(std::max(1, Pixels));
+        f.setBold(true);
+        return f;
+    }
+
+    // The box for the figures in the font F: as wide as the widest usual
+    // figures, so that it keeps its size and nothing beneath it is
+    // repainted when they change.
+    QSize boxFor(const QFont& f) const
+    {
+        const QFontMetrics m(f);
+        const int w = std::max(m.horizontalAdvance(QStringLiteral("FPS: 000.0  Load: 100.0%")), m.horizontalAdvance(text));
+        return {w + 2 * margin, m.height() + 2};
+    }
+
+    bool clear(const QRect& r) const
+    {
+        const QWidget* form = parentWidget();
+        if (!form->rect().contains(r))
+            return false;
+        if (area && area->isVisibleTo(form) && area->geometry().intersects(r))
+            return false;
+        if (line && line->isVisibleTo(form) && line->geometry().intersects(r))
+            return false;
+        return true;
+    }
+
+    // Just above the line, or else on its row after it: the first place of
+    // those with room for the letters at their size, or somewhat smaller.
+    QRect placeFor(const QSize& box) const
+    {
+        const QWidget* form = parentWidget();
+        const int bottom = line ? line->y() - 2 : form->height() - 4;
+        const QRect above(4, bottom - box.height(), box.width(), box.height());
+        if (!line || !line->isVisibleTo(form) || clear(above))
+            return above;
+        // On the row: after the line, up to the next control that shares it.
+        const QRect row = line->geometry();
+        int end = form->width();
+        for (QObject* o : form->children()) {
+            auto* c = qobject_cast<QWidget*>(o);
+            if (c && c != this && c != line && c->isVisibleTo(form) && c->x() >= row.right() &&
+                c->y() < row.bottom() && c->geometry().bottom() > row.top())
+                end = std::min(end, c->x());
+        }
+        const int gap = box.height();
+        const int top = std::min(form->height() - box.height(), row.y() + (row.height() - box.height()) / 2);
+        const QRect beside(row.right() + 1 + gap, top, box.width(), box.height());
+        if (beside.right() < end - gap && clear(beside))
+            return beside;
+        return {};
+    }
+
     void place()
     {
-        const QFontMetrics m(font());
-        const int w = std::max(m.horizontalAdvance(QStringLiteral("FPS: 000.0  Load: 100.0%")), m.horizontalAdvance(text)) + 8;
-        const int h = m.height() + 4;
-        const int bottom = line ? line->y() - 2 : parentWidget()->height() - 4;
-        const QRect to(4, std::max(0, bottom - h), w, h);
+        margin = std::max(4, static_cast<int>(4 / scale + 0.5));
+        QFont f = font();
+        QRect to;
+        for (int pixels = LetterPixels; pixels >= FewestPixels && to.isNull(); --pixels) {
+            f = FontOf(static_cast<int>(pixels / scale + 0.5));
+            to = placeFor(boxFor(f));
+        }
+        // A very small preview: the largest letters that have room.
+        for (int size = static_cast<int>(FewestPixels / scale + 0.5) - 1; size >= FewestPixels && to.isNull(); --size) {
+            f = FontOf(size);
+            to = placeFor(boxFor(f));
+        }
+        if (to.isNull()) {
+            // No room anywhere: above the line, at the letters' size.
+            f = FontOf(static_cast<int>(LetterPixels / scale + 0.5));
+            const QSize box = boxFor(f);
+            const int bottom = line ? line->y() - 2 : parentWidget()->height() - 4;
+            to = QRect(4, bottom - box.height(), box.width(), box.height());
+        }
+        to.moveTop(std::max(0, to.top()));
+        if (f != font())
+            setFont(f);
         if (to == geometry())
             return;
         AddDamage(parentWidget(), geometry(), false);   // what it leaves shows again
@@ -92,6 +173,9 @@ private:
 
     QString text;
     QPointer<QWidget> line;   // kept clear of; none: the form's bottom
+    QPointer<QWidget> area;   // kept clear of where there is room
+    double scale = 1.0;
+    int margin = 4;
 };
 }  // namespace
 
@@ -131,7 +215,18 @@ TFrameMeter::~TFrameMeter()
 
 int TFrameMeter::Frames() const { return FImpl->Count(); }
 const std::string& TFrameMeter::Caption() const { return FImpl->caption; }
-void TFrameMeter::SetAbove(TControl* Line) { FImpl->meter->setAbove(Line ? WidgetOf(Line) : nullptr); }
+void TFrameMeter::SetAbove(TControl* Line, TControl* Area)
+{
+    FImpl->meter->setAbove(Line ? WidgetOf(Line) : nullptr, Area ? WidgetOf(Area) : nullptr);
+}
+
+void TFrameMeter::SetShownScale(double Scale) { FImpl->meter->setShownScale(Scale); }
+
+TRect TFrameMeter::Bounds() const
+{
+    const QRect r = FImpl->meter->geometry();
+    return Rect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+}
 
 void TFrameMeter::Renew()
 {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Classes.h"
+#include "Types.h"
 
 class TControl;
 class TForm;
@@ -26,9 +27,18 @@ public:
     int Frames() const;
     // What the corner shows now.
     const std::string& Caption() const;
-    // Keeps the meter just above Line, a control on the form, wherever the
-    // form's layout puts it; with none, 4 pixels above the form's bottom.
-    void SetAbove(TControl* Line);
+    // Keeps the meter in the form's bottom-left corner just above Line, a
+    // control on the form, wherever the form's layout puts it (with none, 4
+    // pixels above the form's bottom), and clear of Area, a control that the
+    // form's motion fills: where the room above Line reaches into Area, the
+    // meter stands on Line's row after it, before the next control there.
+    void SetAbove(TControl* Line, TControl* Area = nullptr);
+    // The form is shown at Scale times its size (a host's small preview shows
+    // it scaled down): the figures grow so that they read at their own size
+    // there. 1 unless set.
+    void SetShownScale(double Scale);
+    // Where the meter stands, in the form's client pixels.
+    TRect Bounds() const;
     // Renews the figures from the time passed since the last renewal (the
     // meter's one-second timer calls it).
     void Renew();

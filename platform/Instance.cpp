@@ -1,16 +1,34 @@
 // The previous-instance test: a lock file held for the life of the process.
 //
-// The lock lives in the first of a fixed list of private folders where a
-// lock file of this user's can be taken. Something else in a lock file's
-// place (a folder, a link), or a folder that another user made or may write
-// to, is passed over. The list does not depend on TMPDIR or XDG_CACHE_HOME,
-// and a start whose environment lacks XDG_RUNTIME_DIR (cron, su, a host that
-// passes little) looks first where the session manager keeps that folder,
-// /run/user/UID: so every start of the session meets the same lock. A
-// runtime folder named elsewhere is a session of its own.
+// One user's starts always meet at the same lock, whatever other users do
+// to shared folders: the lock's folder is chosen only by what this user and
+// the system decide, never by what another user made or removed. In order:
+//
+//  1. $XDG_RUNTIME_DIR, the session's runtime folder;
+//  2. /run/user/UID, where the session manager keeps that folder, so that a
+//     start whose environment lacks it (cron, su, a host that passes little)
+//     meets the session's lock; only the system makes folders there;
+//  3. the program's own /tmp/velmora-UID, made by the first start that
+//     comes to it;
+//  4. only on a machine without a /tmp that this user may write:
+//     ~/.cache/velmora, when the home folder is this user's and no one
+//     else may write to it.
+//
+// A folder is used only when it is a real folder (not a link), this user's,
+// and private (group and others have no access at all). The first two are
+// passed over when they are not, or when the lock file in them is not a
+// regular file of this user's: what stands there is this user's own doing
+// or the system's. /tmp/velmora-UID is different: another user may have made
+// it first, as a folder, a link or a file, and may remove it again later.
+// Locking elsewhere meanwhile would let a start after that removal lock
+// apart; so a start that finds it unusable says so and ends. The list does
+// not depend on TMPDIR or XDG_CACHE_HOME. A runtime folder named elsewhere
+// is a session of its own.
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
 
 #include <fcntl.h>
@@ -21,96 +39,148 @@
 #include "WinApi.h"
 
 namespace {
-int lockFd = -1;
-std::string lockPath;
+int lockDirFd = -1;           // the folder of this process's locks, once chosen
+std::map<std::string, int> locks;   // program name -> its lock file, held open
+std::string lockDir;          // its path
+std::string lockPath;         // the first lock's path
 
 bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
-// A real folder (not a link to one) of this user's that no one else may write to.
-bool PrivateDir(const std::string& Dir)
+std::string Uid() { return std::to_string(getuid()); }
+
+// A handle on Dir when it is a real folder of this user's; -1 otherwise.
+// Private: group and others may not even enter it; otherwise only no one
+// else may write to it.
+int OwnDirFd(int At, const std::string& Dir, bool Private)
 {
+    const int fd = openat(At, Dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st {};
-    if (Dir.empty() || lstat(Dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return false;
-    return st.st_uid == getuid() && (st.st_mode & 022) == 0 && access(Dir.c_str(), W_OK | X_OK) == 0;
+    if (fd >= 0 && fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & (Private ? 077 : 022)) == 0)
+        return fd;
+    if (fd >= 0) {
+        close(fd);
+        errno = EPERM;
+    }
+    return -1;
 }
 
-// A folder of its own under Parent, made private when it is new.
-std::string OwnDir(const std::string& Parent, const std::string& Name)
+// The same, made (private) when it is missing.
+int MadeOwnDirFd(int At, const std::string& Dir, bool Private)
 {
-    if (Parent.empty())
-        return {};
-    const std::string dir = Parent + "/" + Name;
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-        return {};
-    return dir;
+    if (mkdirat(At, Dir.c_str(), 0700) != 0 && errno != EEXIST)
+        return -1;
+    return OwnDirFd(At, Dir, Private);
 }
-
-std::string Home()
-{
-    const char* home = std::getenv("HOME");
-    return IsAbsolute(home) && PrivateDir(home) ? home : "";
-}
-
-// The places a lock may live, in the order they are tried: the session's
-// runtime folder ($XDG_RUNTIME_DIR, and where that is unset or unusable the
-// one the session manager makes for this user); then folders of the
-// program's own, each made only when the walk comes to it.
-std::string (*const LockDirs[])() = {
-    [] {
-        const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-        return IsAbsolute(xdg) ? std::string(xdg) : std::string();
-    },
-    [] { return "/run/user/" + std::to_string(getuid()); },
-    [] { return OwnDir("/tmp", "velmora-" + std::to_string(getuid())); },
-    [] {
-        const std::string home = Home();
-        return OwnDir(home.empty() ? "" : OwnDir(home, ".cache"), "velmora");
-    },
-};
 
 enum TLockResult { lrTaken, lrHeld, lrUnusable };
 
-TLockResult TakeLock(const std::string& Path)
+TLockResult TakeLock(int DirFd, const std::string& Name, int& Fd)
 {
-    const int fd = open(Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (fd < 0)
+    Fd = openat(DirFd, Name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (Fd < 0)
         return lrUnusable;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
-        close(fd);
-        return lrUnusable;
+    TLockResult result = lrTaken;
+    if (fstat(Fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())
+        result = lrUnusable;
+    else if (flock(Fd, LOCK_EX | LOCK_NB) != 0)
+        result = errno == EWOULDBLOCK ? lrHeld : lrUnusable;
+    if (result != lrTaken) {
+        close(Fd);
+        Fd = -1;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool held = errno == EWOULDBLOCK;
-        close(fd);
-        return held ? lrHeld : lrUnusable;
+    return result;
+}
+
+// The lock of ProgramName in the folder DirFd (Dir its path). Once a lock
+// is taken, its folder is the one of every later name of this process; a
+// folder that is not kept is closed.
+TLockResult LockIn(int DirFd, const std::string& Dir, const std::string& ProgramName)
+{
+    int fd = -1;
+    const TLockResult result = TakeLock(DirFd, ProgramName + ".lock", fd);
+    if (result == lrTaken) {
+        if (lockDirFd < 0) {
+            lockDirFd = DirFd;
+            lockDir = Dir;
+            lockPath = Dir + "/" + ProgramName + ".lock";
+        }
+        locks[ProgramName] = fd;   // kept open: the lock ends with the process, also when it crashes
+    } else if (DirFd != lockDirFd) {
+        close(DirFd);
     }
-    lockFd = fd;   // kept open: the lock ends with the process, also when it crashes
-    return lrTaken;
+    return result;
+}
+
+[[noreturn]] void NoSafePlace(const std::string& Why)
+{
+    throw Exception("no safe place for the lock that keeps to one instance: " + Why);
+}
+
+// The folder of the program's own after the runtime folders: see the list above.
+int FallbackDirFd(std::string& Dir)
+{
+    struct stat tmp {};
+    if (stat("/tmp", &tmp) == 0 && S_ISDIR(tmp.st_mode) && access("/tmp", W_OK | X_OK) == 0) {
+        Dir = "/tmp/velmora-" + Uid();
+        const int tmpFd = open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = tmpFd < 0 ? -1 : MadeOwnDirFd(tmpFd, Dir.substr(5), true);
+        const int error = errno;
+        if (tmpFd >= 0)
+            close(tmpFd);
+        if (fd < 0)
+            NoSafePlace(Dir + (error == EPERM || error == ELOOP || error == ENOTDIR
+                                   ? std::string(" is not a private folder of this user's")
+                                   : ": " + std::string(std::strerror(error))));
+        return fd;
+    }
+    const char* home = std::getenv("HOME");
+    const int homeFd = IsAbsolute(home) ? open(home, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    struct stat st {};
+    if (homeFd < 0 || fstat(homeFd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 022) != 0) {
+        if (homeFd >= 0)
+            close(homeFd);
+        NoSafePlace("no /tmp, and no home folder that only this user may write to");
+    }
+    const int cacheFd = MadeOwnDirFd(homeFd, ".cache", false);
+    const int fd = cacheFd < 0 ? -1 : MadeOwnDirFd(cacheFd, "velmora", true);
+    close(homeFd);
+    if (cacheFd >= 0)
+        close(cacheFd);
+    Dir = std::string(home) + "/.cache/velmora";
+    if (fd < 0)
+        NoSafePlace(Dir + " is not a private folder of this user's");
+    return fd;
 }
 }  // namespace
 
 bool PreviousInstanceRunning(const std::string& ProgramName)
 {
-    if (lockFd >= 0)
+    if (locks.contains(ProgramName))
         return false;
-    for (const auto place : LockDirs) {
-        const std::string dir = place();
-        if (!PrivateDir(dir))
-            continue;
-        const std::string path = dir + "/" + ProgramName + ".lock";
-        switch (TakeLock(path)) {
-        case lrTaken:
-            lockPath = path;
-            return false;
-        case lrHeld:
-            return true;
-        case lrUnusable:
-            break;
-        }
+    const std::string name = ProgramName + ".lock";
+    const auto unusable = [&](const std::string& Dir) {
+        NoSafePlace(Dir + "/" + name + " is not a regular file of this user's");
+    };
+    if (lockDirFd >= 0) {
+        const TLockResult result = LockIn(lockDirFd, lockDir, ProgramName);
+        if (result == lrUnusable)
+            unusable(lockDir);
+        return result == lrHeld;
     }
-    return false;   // no place can hold a lock at all: better one saver too many than none
+    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+    for (const std::string& dir : {IsAbsolute(xdg) ? std::string(xdg) : std::string(), "/run/user/" + Uid()}) {
+        const int dirFd = dir.empty() ? -1 : OwnDirFd(AT_FDCWD, dir, true);
+        if (dirFd < 0)
+            continue;
+        if (const TLockResult result = LockIn(dirFd, dir, ProgramName); result != lrUnusable)
+            return result == lrHeld;
+    }
+    std::string dir;
+    const TLockResult result = LockIn(FallbackDirFd(dir), dir, ProgramName);
+    if (result == lrUnusable)
+        unusable(dir);
+    return result == lrHeld;
 }
 
 std::string InstanceLockPath() { return lockPath; }

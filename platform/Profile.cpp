@@ -4,6 +4,7 @@
 #include "Profile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "TextUtil.h"
@@ -427,25 +428,30 @@ std::size_t Utf8Sequence(std::string_view s, std::size_t i)
 }
 }  // namespace
 
-std::string ProfileValueText(std::string_view Stored)
+namespace {
+// The characters that stored bytes mean, at most Limit of them.
+std::string StoredMeaning(std::string_view Stored, std::size_t Limit)
 {
     std::size_t i = 0, count = 0;
-    while (i < Stored.size() && count < ProfileValueLimit) {
+    while (i < Stored.size() && count < Limit) {
         const std::size_t n = Utf8Sequence(Stored, i);
         if (n == 0)
             break;
         i += n;
         ++count;
     }
-    if (i == Stored.size() || count == ProfileValueLimit)
+    if (i == Stored.size() || count == Limit)
         return std::string(Stored.substr(0, i));
     std::string out;
-    for (std::size_t k = 0; k < Stored.size() && k < ProfileValueLimit; ++k) {
+    for (std::size_t k = 0; k < Stored.size() && k < Limit; ++k) {
         const auto c = static_cast<unsigned char>(Stored[k]);
         AppendUtf8(out, c >= 0x80 && c < 0xA0 ? Cp1252High[c - 0x80] : c);
     }
     return out;
 }
+}  // namespace
+
+std::string ProfileValueText(std::string_view Stored) { return StoredMeaning(Stored, ProfileValueLimit); }
 
 std::optional<std::vector<std::optional<std::string>>> ProfileReadKeys(const TProfileSource& Source,
                                                                        std::string_view Section,
@@ -485,9 +491,10 @@ bool ProfileWriteKeys(const TProfileSource& Source, const TProfileSink& Sink, st
     const std::string_view lineEnd = LineEndText(plan.LineEnd);
     const auto line = [&](std::size_t i) {
         // Bytes that already mean the value stay as they are (a value of the
-        // old code page that the user did not change).
+        // old code page that the user did not change). All of them must: a
+        // long value read back cut short is written as the cut value.
         const TKeyPlace& place = plan.Keys[i];
-        const bool keep = place.Found && place.Whole && ProfileValueText(place.Stored) == values[i];
+        const bool keep = place.Found && place.Whole && StoredMeaning(place.Stored, SIZE_MAX) == values[i];
         return keys[i] + '=' + (keep ? place.Stored : values[i]);
     };
 

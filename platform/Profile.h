@@ -73,9 +73,12 @@ std::string GetProfileString(const std::string& FileName, const std::string& Sec
                              const std::string& Default);
 // Replaces the file atomically, once, with every entry set; false when that
 // failed, the file then being as it was, and one line on standard error with
-// the file's path says why. While this process holds the instance lock, a
-// reading or a write first removes what a save cut short left beside the
-// file (this user's "NAME.XXXXXX").
+// the file's path says why. The replacement is a new file: a hard link to
+// the old one keeps the old content. A file that no one may write, or that
+// belongs to another user, is kept and the write fails. Symbolic links are
+// followed as the kernel's protection of shared folders would follow them.
+// A reading or a write first removes what a killed save of this program
+// left beside the file, once no save owns it any more.
 bool WriteProfileStrings(const std::string& FileName, const std::string& Section,
                          std::span<const TProfileEntry> Entries);
 bool WriteProfileString(const std::string& FileName, const std::string& Section, const std::string& Key,

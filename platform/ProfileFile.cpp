@@ -4,22 +4,25 @@
 #include "Profile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <exception>
 #include <fcntl.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <pwd.h>
 #include <random>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
-
-#include "WinApi.h"
 
 namespace {
 bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
@@ -50,6 +53,12 @@ std::string ConfigDirectory()
 
 std::string ErrorText(int Error) { return std::strerror(Error); }
 
+std::string DirectoryOf(const std::string& Path)
+{
+    const std::size_t slash = Path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : Path.substr(0, slash);
+}
+
 // A run of a file's bytes: data, or a hole that reads as zeros.
 struct TExtent {
     std::uint64_t Begin = 0;
@@ -76,21 +85,177 @@ TExtent ExtentAt(int Fd, std::uint64_t Offset)
     return {Offset, UINT64_MAX, false};
 }
 
-// An open file of the profile's to read from, or the reason there is none.
+// Where a profile file lives: its folder, held open so that every later
+// step goes through the folder that was looked at, and its name there.
+class TPlace {
+public:
+    TPlace() = default;
+    TPlace(TPlace&& Other) noexcept { *this = std::move(Other); }
+    TPlace& operator=(TPlace&& Other) noexcept
+    {
+        std::swap(DirFd, Other.DirFd);
+        Name = std::move(Other.Name);
+        Error = Other.Error;
+        Why = std::move(Other.Why);
+        return *this;
+    }
+    ~TPlace()
+    {
+        if (DirFd >= 0)
+            close(DirFd);
+    }
+
+    int DirFd = -1;
+    std::string Name;
+    int Error = 0;      // why there is no such place (ENOENT: the file or its folder is missing)
+    std::string Why;    // the same in words
+};
+
+// A symbolic link is followed as the kernel's protection of shared folders
+// would follow it: when the folder is not open to all with its sticky bit
+// set (as /tmp is), or when the link belongs to this user or to the
+// folder's owner. Another user's link in such a folder is a trap: it can
+// point anywhere this user may write.
+bool MayFollow(int DirFd, const struct stat& Link)
+{
+    struct stat dir {};
+    if (fstat(DirFd, &dir) != 0)
+        return false;
+    const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+    return !shared || Link.st_uid == geteuid() || Link.st_uid == dir.st_uid;
+}
+
+// The parts of a path between its slashes, but for empty ones and ".".
+std::deque<std::string> PartsOf(const std::string& Path)
+{
+    std::deque<std::string> parts;
+    for (std::size_t begin = 0; begin <= Path.size();) {
+        const std::size_t end = std::min(Path.find('/', begin), Path.size());
+        if (std::string part = Path.substr(begin, end - begin); !part.empty() && part != ".")
+            parts.push_back(std::move(part));
+        begin = end + 1;
+    }
+    return parts;
+}
+
+// The place of the file that Path names once its symbolic links are
+// followed (the file need not exist). The path is walked one part at a
+// time, each through a handle on the folder before it, and each link is
+// looked at and read through a handle of its own: only a link that
+// MayFollow allows is followed, in the folders on the way as for the file
+// itself, and nothing is looked up twice by its name.
+TPlace FindPlace(const std::string& Path)
+{
+    TPlace place;
+    int at = open(!Path.empty() && Path.front() == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const auto fail = [&](int Error, std::string Why = {}) {
+        if (at >= 0)
+            close(at);
+        place.Error = Error;
+        place.Why = Why.empty() ? ErrorText(Error) : Why;
+        return std::move(place);
+    };
+    if (at < 0)
+        return fail(errno);
+    std::deque<std::string> parts = PartsOf(Path);
+    if (parts.empty())
+        parts.push_back(".");   // the path names a folder
+    for (int links = 0;;) {
+        const std::string part = std::move(parts.front());
+        parts.pop_front();
+        const int fd = openat(at, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 && (errno != ENOENT || !parts.empty()))
+            return fail(errno);   // a missing folder on the way reads as a missing file
+        struct stat st {};
+        if (fd >= 0 && fstat(fd, &st) != 0) {
+            const int error = errno;
+            close(fd);
+            return fail(error);
+        }
+        if (fd >= 0 && S_ISLNK(st.st_mode)) {
+            if (!MayFollow(at, st)) {
+                close(fd);
+                return fail(EACCES, "it is another user's link in a folder open to all, so it is not followed");
+            }
+            std::vector<char> target(static_cast<std::size_t>(std::max<off_t>(st.st_size, 255)) + 1);
+            const ssize_t n = readlinkat(fd, "", target.data(), target.size());
+            const int error = errno;
+            close(fd);
+            if (n <= 0 || static_cast<std::size_t>(n) >= target.size() || ++links > 40)
+                return fail(n < 0 ? error : ELOOP);
+            const std::string to(target.data(), static_cast<std::size_t>(n));
+            std::deque<std::string> next = PartsOf(to);
+            if (next.empty() || to.back() == '/')
+                next.push_back(".");   // the link names a folder
+            parts.insert(parts.begin(), next.begin(), next.end());
+            if (to.front() == '/') {
+                close(at);
+                at = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+                if (at < 0)
+                    return fail(errno);
+            }
+            continue;
+        }
+        if (parts.empty()) {
+            if (fd >= 0)
+                close(fd);
+            // A folder that may be entered but not listed still holds the
+            // file: the handle on the path serves then, without a clean-up.
+            place.DirFd = openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (place.DirFd < 0)
+                place.DirFd = at;
+            else
+                close(at);
+            at = -1;
+            place.Name = part;
+            place.Error = fd < 0 ? ENOENT : 0;   // ENOENT: a file yet to be made, in a folder that is there
+            return place;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            close(fd);
+            return fail(ENOTDIR);
+        }
+        close(at);
+        at = fd;
+    }
+}
+
+// An open profile file, or the reason there is none: for reading, or for a
+// save, which needs a file it may also write.
 class TProfileFile {
 public:
-    explicit TProfileFile(const std::string& Path)
+    TProfileFile(const TPlace& Place, bool ForSave)
     {
-        // Non-blocking, so that a pipe in the file's place cannot hang the program.
-        FFd = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (Place.DirFd < 0 || Place.Error != 0) {
+            FMissing = Place.Error == ENOENT;
+            if (!FMissing)
+                FState->Why = Place.Why;
+            return;
+        }
+        // Non-blocking, so that a pipe in the file's place cannot hang the
+        // program; not through a link that took the name since it was looked at.
+        FFd = openat(Place.DirFd, Place.Name.c_str(), (ForSave ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
         if (FFd < 0) {
             FMissing = errno == ENOENT;
             if (!FMissing)
                 FState->Why = ErrorText(errno);
             return;
         }
-        if (fstat(FFd, &FStat) != 0 || !S_ISREG(FStat.st_mode)) {
-            FState->Why = S_ISDIR(FStat.st_mode) ? ErrorText(EISDIR) : "not a regular file";
+        std::string why;
+        if (fstat(FFd, &FStat) != 0)
+            why = ErrorText(errno);
+        else if (S_ISDIR(FStat.st_mode))
+            why = ErrorText(EISDIR);
+        else if (!S_ISREG(FStat.st_mode))
+            why = "not a regular file";
+        else if (ForSave && (FStat.st_mode & 0222) == 0)
+            // A file that no one may write is one the user protected: kept, also from root.
+            why = "it is read-only";
+        else if (ForSave && FStat.st_uid != geteuid() && geteuid() != 0)
+            // Its new file would be this user's: the file's owner would lose it.
+            why = "it belongs to another user";
+        if (!why.empty()) {
+            FState->Why = why;
             close(FFd);
             FFd = -1;
         }
@@ -105,7 +270,7 @@ public:
 
     bool Open() const { return FFd >= 0; }
     bool Missing() const { return FMissing; }
-    mode_t Mode() const { return FStat.st_mode & 07777; }
+    const struct stat& Stat() const { return FStat; }
     // Why the file could not be opened, or why its source last failed.
     const std::string& Why() const { return FState->Why; }
 
@@ -173,67 +338,99 @@ void MakeDirectories(const std::string& Directory)
     }
 }
 
-std::string DirectoryOf(const std::string& Path)
+// The first 16 hexadecimal digits of the identity in File (dashes left
+// out), or empty when it cannot be read.
+std::string IdentityIn(const char* File)
 {
-    const std::size_t slash = Path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : Path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& Path) { return Path.substr(Path.rfind('/') + 1); }
-
-// The file that Path names once its symbolic links are followed; it need
-// not exist. A save replaces that file and leaves the links as they are.
-std::string FollowLinks(std::string Path)
-{
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (lstat(Path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return Path;
-        std::vector<char> target(static_cast<std::size_t>(std::max<off_t>(st.st_size, 255)) + 1);
-        const ssize_t n = readlink(Path.c_str(), target.data(), target.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= target.size())
-            return Path;
-        const std::string to(target.data(), static_cast<std::size_t>(n));
-        Path = to.front() == '/' ? to : DirectoryOf(Path) + '/' + to;
+    std::string id;
+    if (FILE* f = std::fopen(File, "re")) {
+        for (int c; id.size() < 16 && (c = std::fgetc(f)) != EOF;)
+            if (std::isxdigit(c))
+                id += static_cast<char>(std::tolower(c));
+            else if (c != '-')
+                break;
+        std::fclose(f);
     }
-    return Path;
+    return id.size() == 16 ? id : std::string();
 }
 
-// Temporary files are named after the file they replace: "NAME." and six
-// letters or digits.
-constexpr std::size_t TempSuffix = 6;
+// Who writes a save: the machine, and the kernel that runs now (a new one
+// at every boot). Locks between the programs of one kernel always hold,
+// whatever the file system; a lock of another machine's, on a network
+// folder, holds only as far as that folder's locking reaches.
+struct TWriter {
+    std::string Machine = IdentityIn("/etc/machine-id");
+    std::string Boot = IdentityIn("/proc/sys/kernel/random/boot_id");
+};
+
+const TWriter& ThisWriter()
+{
+    static const TWriter writer;
+    return writer;
+}
+
+// A save's new file is named after the file it replaces, a mark no person
+// types, its writer and a random part:
+// "NAME.velmora-save-MACHINE-BOOT-RANDOM8".
+constexpr std::string_view SaveMark = ".velmora-save-";
+constexpr std::size_t RandomPart = 8;
 
 std::string TempName(const std::string& Target)
 {
     static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     static std::mt19937 random{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
-    std::string name = Target + '.';
-    for (std::size_t i = 0; i < TempSuffix; ++i)
+    const TWriter& writer = ThisWriter();
+    std::string name = Target + std::string(SaveMark) + (writer.Machine.empty() ? std::string(16, '0') : writer.Machine) +
+                       '-' + (writer.Boot.empty() ? std::string(16, '0') : writer.Boot) + '-';
+    for (std::size_t i = 0; i < RandomPart; ++i)
         name += letters[pick(random)];
     return name;
 }
 
-bool IsTempOf(const std::string& Name, const std::string& Base)
+// The writer that Name says made it, when Name is a save's new file of Base.
+std::optional<TWriter> WriterOf(std::string_view Name, std::string_view Base)
 {
-    if (Name.size() != Base.size() + 1 + TempSuffix || Name.compare(0, Base.size(), Base) != 0 ||
-        Name[Base.size()] != '.')
-        return false;
-    return std::all_of(Name.end() - TempSuffix, Name.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    });
+    const std::size_t idAt = Base.size() + SaveMark.size();
+    if (Name.size() != idAt + 16 + 1 + 16 + 1 + RandomPart || !Name.starts_with(Base) ||
+        Name.substr(Base.size(), SaveMark.size()) != SaveMark || Name[idAt + 16] != '-' || Name[idAt + 33] != '-')
+        return std::nullopt;
+    const auto all = [](std::string_view s, int (*is)(int)) {
+        return std::all_of(s.begin(), s.end(), [is](char c) { return is(static_cast<unsigned char>(c)) != 0; });
+    };
+    const std::string_view machine = Name.substr(idAt, 16), boot = Name.substr(idAt + 17, 16);
+    if (!all(machine, isxdigit) || !all(boot, isxdigit) || !all(Name.substr(idAt + 34), isalnum))
+        return std::nullopt;
+    return TWriter{std::string(machine), std::string(boot)};
 }
 
-// A save killed before its rename leaves its new file under a temporary
-// name. This user's such files beside Target go, but only while this process
-// holds the instance lock: no other instance can then be in the middle of
-// a save of its own.
-void RemoveLeftovers(const std::string& Target)
+// Takes the whole file's lock of the open file description without
+// waiting: a writer's for the life of its save (Exclusive), a clean-up's to
+// know that no writer holds it. Released when the file's last handle closes,
+// so also when its process dies.
+bool LockWhole(int Fd, bool Exclusive)
 {
-    if (InstanceLockPath().empty())
+    struct flock lock {};
+    lock.l_type = Exclusive ? F_WRLCK : F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    return fcntl(Fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// A save killed before its rename leaves its new file under its temporary
+// name, whole. The clean-up removes only what this program made, and only
+// when no living save owns it: a name of the save's own form; a regular
+// file of this user's with no other name; written on this kernel, or on an
+// earlier boot of this machine (another machine's save on a shared network
+// folder is that machine's to clean up: its lock may not reach here); and
+// its writer's lock, held for the whole save, free now. A copy the user
+// made under another name, another user's file, a save in flight in
+// another session or on another machine: all are left alone.
+void RemoveLeftovers(const TPlace& Place)
+{
+    const TWriter& self = ThisWriter();
+    if (Place.DirFd < 0 || self.Boot.empty())
         return;
-    const std::string base = NameOf(Target);
-    const int dirFd = open(DirectoryOf(Target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = openat(Place.DirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return;
     DIR* dir = fdopendir(dirFd);
@@ -242,10 +439,18 @@ void RemoveLeftovers(const std::string& Target)
         return;
     }
     while (const dirent* entry = readdir(dir)) {
-        struct stat st {};
-        if (IsTempOf(entry->d_name, base) && fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode) && st.st_uid == geteuid())
+        const std::optional<TWriter> writer = WriterOf(entry->d_name, Place.Name);
+        if (!writer || !(writer->Boot == self.Boot || (!self.Machine.empty() && writer->Machine == self.Machine)))
+            continue;
+        const int fd = openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {}, named {};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_nlink == 1 &&
+            LockWhole(fd, false) && fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == st.st_dev && named.st_ino == st.st_ino)
             unlinkat(dirFd, entry->d_name, 0);
+        close(fd);
     }
     closedir(dir);
 }
@@ -256,49 +461,65 @@ void RemoveLeftovers(const std::string& Target)
 // new file goes.
 class TReplacement {
 public:
-    // Mode is the old file's, which the new one takes; none for a new file.
-    TReplacement(const std::string& Target, std::optional<mode_t> Mode) : FTarget(Target)
+    // Old is the file as it stands, whose owner, group and mode the new one
+    // takes; none for a new file.
+    TReplacement(const TPlace& Place, const TProfileFile* Old) : FDirFd(Place.DirFd), FTarget(Place.Name)
     {
+        if (Old != nullptr && Old->Open())
+            FOld = Old->Stat();
+        const mode_t mode = FOld ? 0600 : 0666;
         // A file without a name while it is written: a save killed before
-        // its end leaves nothing. It is named through /proc once it is whole.
+        // its end leaves nothing. It is named through /proc once it is whole,
+        // under the lock taken here.
         if (access("/proc/self/fd", X_OK) == 0) {
-            FFd = open(DirectoryOf(Target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, Mode ? 0600 : 0666);
+            FFd = openat(FDirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
             if (FFd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
                 Fail();
                 return;
             }
+            if (FFd >= 0)
+                (void)LockWhole(FFd, true);   // where a file system has no locks, no clean-up can take one
         }
         // Where the file system has no unnamed files (NFS, some others),
-        // the file is named from the start.
+        // the file is named from the start and locked at once. A clean-up
+        // may meet it in between, take its lock first and remove it: then
+        // the name is given up and another one taken.
         for (int tries = 0; FFd < 0 && tries < 100; ++tries) {
-            FTempName = TempName(Target);
-            FFd = open(FTempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, Mode ? 0600 : 0666);
-            if (FFd < 0 && errno != EEXIST)
-                break;
+            FTempName = TempName(FTarget);
+            FFd = openat(FDirFd, FTempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            if (FFd < 0) {
+                if (errno != EEXIST)
+                    break;
+                continue;
+            }
+            if (LockWhole(FFd, true)) {
+                if (StillNamed())
+                    break;
+            } else if (errno != EAGAIN && errno != EACCES) {
+                break;   // no locks on this file system: no clean-up can take one either
+            }
+            close(FFd);
+            FFd = -1;
         }
         if (FFd < 0) {
             FTempName.clear();
             Fail();
-            return;
         }
-        // A mode is set only where it differs: some file systems refuse
-        // any change of it.
-        struct stat st {};
-        if (Mode && (fstat(FFd, &st) != 0 || (st.st_mode & 07777) != *Mode))
-            FMode = Mode;
     }
     ~TReplacement()
     {
+        if (!FTempName.empty() && StillNamed())
+            unlinkat(FDirFd, FTempName.c_str(), 0);
         if (FFd >= 0)
             close(FFd);
-        if (!FTempName.empty())
-            unlink(FTempName.c_str());
     }
     TReplacement(const TReplacement&) = delete;
     TReplacement& operator=(const TReplacement&) = delete;
 
     bool Ready() const { return FFd >= 0 && FWhy.empty(); }
     const std::string& Why() const { return FWhy; }
+    // The name the new file has until its rename; empty while it has none.
+    const std::string& TempFileName() const { return FTempName; }
 
     // Whole blocks of zeros become holes, so a sparse file stays sparse.
     bool Write(std::string_view Bytes)
@@ -318,36 +539,71 @@ public:
         return true;
     }
 
-    // Size, mode, flush, name, rename: the new file in the target's place.
+    // Size, owner, mode, flush, name, rename: the new file in the target's place.
     bool Commit()
     {
         if (FEndsInHole && ftruncate(FFd, static_cast<off_t>(FSize)) != 0)
             return Fail();
-        if (FMode && fchmod(FFd, *FMode) != 0)
-            return Fail();
+        if (FOld && !TakeOwnerAndMode())
+            return false;
         if (fdatasync(FFd) != 0)
             return Fail();
         if (FTempName.empty() && !Link())
             return false;
+        // A second handle keeps the lock until the rename is done: closing
+        // the first is where a file system that writes late may tell of a
+        // failure.
+        const int keep = fcntl(FFd, F_DUPFD_CLOEXEC, 0);
         const int fd = FFd;
-        FFd = -1;
-        // A file system that writes late may only tell of a failure here.
+        FFd = keep;
         if (close(fd) != 0)
             return Fail();
-        if (rename(FTempName.c_str(), FTarget.c_str()) != 0)
+        if (renameat(FDirFd, FTempName.c_str(), FDirFd, FTarget.c_str()) != 0)
             return Fail();
         FTempName.clear();
         // The rename itself reaches the disk with the folder. It is done
         // already: a failure here cannot bring the old file back.
-        if (const int dir = open(DirectoryOf(FTarget).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-            (void)fsync(dir);
-            close(dir);
-        }
+        (void)fsync(FDirFd);
         return true;
     }
 
 private:
     static constexpr std::size_t Block = 4096;
+
+    // The temporary name still names this file (a clean-up has not removed it).
+    bool StillNamed() const
+    {
+        struct stat mine {}, named {};
+        return FFd >= 0 && fstat(FFd, &mine) == 0 &&
+               fstatat(FDirFd, FTempName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && mine.st_dev == named.st_dev &&
+               mine.st_ino == named.st_ino;
+    }
+
+    // The old file's owner (where this is root, who may keep it), group and
+    // mode. A group that this user may not give leaves the new file in
+    // the folder's group, which then gets no access: the old mode gave it
+    // to another group.
+    bool TakeOwnerAndMode()
+    {
+        struct stat now {};
+        if (fstat(FFd, &now) != 0)
+            return Fail();
+        mode_t mode = FOld->st_mode & 07777;
+        const uid_t owner = FOld->st_uid == now.st_uid ? static_cast<uid_t>(-1) : FOld->st_uid;
+        bool changed = false;
+        if (owner != static_cast<uid_t>(-1) || FOld->st_gid != now.st_gid) {
+            if (fchown(FFd, owner, FOld->st_gid) == 0)
+                changed = true;
+            else if (owner != static_cast<uid_t>(-1))
+                return Fail();
+            else
+                mode &= ~static_cast<mode_t>(S_IRWXG | S_ISGID);
+        }
+        // A mode is set only where it differs: some file systems refuse any change of it.
+        if ((changed || (now.st_mode & 07777) != mode) && fchmod(FFd, mode) != 0)
+            return Fail();
+        return true;
+    }
 
     bool ZeroBlockAt(std::string_view Bytes, std::size_t At) const
     {
@@ -376,7 +632,7 @@ private:
         const std::string self = "/proc/self/fd/" + std::to_string(FFd);
         for (int tries = 0; tries < 100; ++tries) {
             const std::string name = TempName(FTarget);
-            if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            if (linkat(AT_FDCWD, self.c_str(), FDirFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                 FTempName = name;
                 return true;
             }
@@ -393,10 +649,11 @@ private:
         return false;
     }
 
+    int FDirFd;
     std::string FTarget;
     std::string FTempName;   // the new file's name until the rename; empty while it has none
     int FFd = -1;
-    std::optional<mode_t> FMode;
+    std::optional<struct stat> FOld;
     std::uint64_t FSize = 0;
     bool FEndsInHole = false;
     std::string FWhy;
@@ -415,15 +672,24 @@ std::string ReplaceRefused(const std::string& Path, const TProfileFile& Old)
     return {};
 }
 
+// A save replaces only a file that is the user's to replace: reached by
+// links that MayFollow allows; a regular file that the kernel lets this user
+// open for reading and writing; with a write bit in its mode (a file that no
+// one may write was protected on purpose, and stays so, also from root);
+// and this user's own, or, for root, one whose owner the new file keeps.
+// The new file is another file in its place: a hard link to the old one
+// keeps the old content, as with every editor that saves safely.
 std::string SaveFile(const std::string& Path, const std::string& Section, std::span<const TProfileEntry> Entries)
 {
     MakeDirectories(DirectoryOf(Path));
-    const std::string target = FollowLinks(Path);
-    RemoveLeftovers(target);
-    const TProfileFile old(target);
+    const TPlace place = FindPlace(Path);
+    if (place.Error != 0 && (place.Error != ENOENT || place.DirFd < 0))
+        return place.Why;
+    RemoveLeftovers(place);
+    const TProfileFile old(place, true);
     if (std::string refused = ReplaceRefused(Path, old); !refused.empty())
         return refused;
-    TReplacement file(target, old.Open() ? std::optional(old.Mode()) : std::nullopt);
+    TReplacement file(place, &old);
     if (!file.Ready())
         return file.Why();
     // The old bytes stream from the open file into the new one.
@@ -451,8 +717,9 @@ std::vector<std::optional<std::string>> GetProfileStrings(const std::string& Fil
     try {
         if (path.empty())
             return std::vector<std::optional<std::string>>(Keys.size());
-        RemoveLeftovers(FollowLinks(path));
-        const TProfileFile file(path);
+        const TPlace place = FindPlace(path);
+        RemoveLeftovers(place);
+        const TProfileFile file(place, false);
         if (file.Open() || file.Missing()) {
             if (auto values = ProfileReadKeys(file.Source(), Section, Keys)) {
                 unreadable.erase(path);

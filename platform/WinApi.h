@@ -20,7 +20,10 @@ void PlaySoundAsync(const std::string& Name);
 void SetSoundWatcher(std::function<void(const std::string& Name)> Watcher);
 
 // Whether another instance of this program already runs for this user. The
-// first caller takes a lock that it holds for the life of the process.
+// first caller takes a lock that it holds for the life of the process: one
+// lock per program name, all in the same folder, the same for every start
+// of this user's. Raises Exception, with the reason, where no folder safe
+// from other users can hold the lock.
 bool PreviousInstanceRunning(const std::string& ProgramName);
-// The lock file's path, once taken (for tests and messages).
+// The first lock file's path, once taken (for tests and messages).
 std::string InstanceLockPath();

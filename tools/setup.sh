@@ -16,7 +16,8 @@ VELMORA_RUN_PACKAGES=(
 
 # What the tests and the benchmarks take beyond that: the test and bench
 # libraries, the X server and the tools that drive it, the compositors and
-# the idle tool, and the package checks.
+# the idle tool, XScreenSaver (whose set-up the README gives), and the
+# package checks.
 VELMORA_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick strace
@@ -24,6 +25,7 @@ VELMORA_TEST_PACKAGES=(
   weston sway swayidle wtype bubblewrap
   mutter gnome-shell gnome-session-bin kwin-wayland grim
   dbus-x11 dbus-daemon python3-dbus man-db
+  xscreensaver
   lintian appstream desktop-file-utils
   python3-gi
 )

@@ -225,6 +225,24 @@ void KeyRelease(TForm* Form, std::uint16_t VirtualKey)
     QTest::keyRelease(FormWindow(Form), static_cast<Qt::Key>(QtKeyOf(VirtualKey)));
 }
 
+void KeyRepeat(TForm* Form, std::uint16_t VirtualKey)
+{
+    // A window that hides gives the focus back, as the window system does,
+    // to the form.
+    QWindow* window = QGuiApplication::focusWindow();
+    if (!window || !window->isVisible()) {
+        window = FormWindow(Form);
+        window->requestActivate();
+        QTest::qWaitForWindowActive(window);
+    }
+    const int key = QtKeyOf(VirtualKey);
+    const QString text = key == Qt::Key_Return || key == Qt::Key_Enter ? QStringLiteral("\r")
+                         : key == Qt::Key_Escape                       ? QStringLiteral("\x1b")
+                                                                       : QString();
+    qt_handleKeyEvent(window, QEvent::KeyPress, key, Qt::NoModifier, text, true);
+    QCoreApplication::processEvents();
+}
+
 void PostSyntheticKey(TForm* Form, std::uint16_t VirtualKey)
 {
     QCoreApplication::postEvent(FormWindow(Form), new QKeyEvent(QEvent::KeyPress, QtKeyOf(VirtualKey), Qt::NoModifier));

@@ -59,6 +59,10 @@ void MousePress(TForm* Form, TMouseButton Button, int X, int Y);
 void MouseRelease(TForm* Form, TMouseButton Button, int X, int Y);
 void KeyPress(TForm* Form, std::uint16_t VirtualKey);
 void KeyRelease(TForm* Form, std::uint16_t VirtualKey);
+// The keyboard's auto-repeat of a held key: one more press, marked as a
+// repeat, to whichever window has the focus now; when that window is hidden,
+// the focus goes back to Form first, as the window system gives it back.
+void KeyRepeat(TForm* Form, std::uint16_t VirtualKey);
 // A key event that the program posts to itself: never window-system input.
 void PostSyntheticKey(TForm* Form, std::uint16_t VirtualKey);
 // Moves the pointer to a screen position.

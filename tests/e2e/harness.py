@@ -4,6 +4,7 @@ home, xdotool for input, ImageMagick for screenshots."""
 import argparse
 import ctypes
 import os
+import pwd
 import shutil
 import subprocess
 import sys
@@ -299,6 +300,22 @@ def send_delete_window(display_name, window):
 
 class Skip(Exception):
     """Raised by a test that cannot run yet; the message says why."""
+
+
+class OtherUser:
+    """Another account, made for the run and removed afterwards (root only)."""
+
+    def __init__(self):
+        self.name = f"vlm{os.getpid()}s{int(time.time() * 1000) % 100000}"
+        if os.geteuid() != 0 or not shutil.which("useradd"):
+            raise Skip("needs root and useradd, to make another user")
+        subprocess.run(["useradd", "--no-create-home", "--user-group", "--shell", "/usr/sbin/nologin", self.name],
+                       check=True, capture_output=True)
+        entry = pwd.getpwnam(self.name)
+        self.uid, self.gid = entry.pw_uid, entry.pw_gid
+
+    def remove(self):
+        subprocess.run(["userdel", self.name], capture_output=True)
 
 
 # The exit code that ctest counts as skipped (SKIP_RETURN_CODE).

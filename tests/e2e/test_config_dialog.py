@@ -2,9 +2,10 @@
 Esc and the window's close write nothing, and a second start shows what was saved."""
 
 import os
+import subprocess
 import time
 
-from harness import Session, run_tests, wait_exit
+from harness import Session, run_tests, wait_exit, wait_until
 
 TITLE = "Velmora Screensaver - Configuration"
 KEYS = ["Edit1", "Banner", "Bounce", "Clock", "Copyright", "FCol", "FSize", "FName"]
@@ -214,10 +215,33 @@ def test_the_wheel_turns_only_the_focused_field(args):
         s.close()
 
 
+def test_a_held_enter_on_test_runs_the_test_and_presses_nothing_else(args):
+    s = Session(args)
+    try:
+        subprocess.run(["xset", "r", "rate", "200", "30"], env=s.env, check=True)
+        d = Dialog(s)   # Test has the focus when the dialog opens
+        d.s.xdo("windowfocus", "--sync", str(d.window))
+        s.xdo("keydown", "Return")
+        try:
+            # The press starts the test run, the first repeat ends it, and the
+            # repeats go on into the dialog for as long as the key is held.
+            assert wait_until(lambda: s.windows(name="ScrnFrm", pid=d.proc.pid)), "the press runs the test"
+            assert wait_until(lambda: not s.windows(name="ScrnFrm", pid=d.proc.pid)), "a repeat ends it"
+            time.sleep(0.5)   # held on: about 15 more repeats
+        finally:
+            s.xdo("keyup", "Return")
+        assert d.proc.poll() is None, "a repeat pressed OK or Cancel"
+        assert s.windows(name=TITLE, pid=d.proc.pid), "the dialog stays"
+        assert not os.path.exists(ini_path(s)), "nothing is saved"
+    finally:
+        s.close()
+
+
 if __name__ == "__main__":
     run_tests([
         test_ok_saves_the_edits_and_a_second_start_shows_them,
         test_typed_number_out_of_range_saved_as_typed_with_enter,
         test_esc_and_the_window_close_write_nothing,
         test_the_wheel_turns_only_the_focused_field,
+        test_a_held_enter_on_test_runs_the_test_and_presses_nothing_else,
     ])

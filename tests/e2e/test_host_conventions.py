@@ -5,6 +5,7 @@ window destroyed by another program, and -root without an X11 display."""
 import os
 import shutil
 import subprocess
+import tempfile
 
 from harness import Session, Skip, alive_after, run_tests, wait_exit, wait_until
 from x11window import HostWindow, drawn, velmora
@@ -127,8 +128,29 @@ def test_hosts_windows_without_an_x11_display_are_refused_plainly(args):
         s.close()
 
 
+def test_xsecurelocks_module_passes_one_root(args):
+    # The module, beside a velmora two folders up that shows what it was given.
+    work = tempfile.mkdtemp(prefix="velmora-module-")
+    try:
+        module = os.path.join(work, "libexec", "xsecurelock", "saver_velmora")
+        os.makedirs(os.path.dirname(module))
+        os.makedirs(os.path.join(work, "bin"))
+        shutil.copy(os.path.join(os.path.dirname(__file__), "..", "..", "app", "hosts", "saver_velmora"), module)
+        with open(os.path.join(work, "bin", "velmora"), "w") as f:
+            f.write('#!/bin/sh\nprintf "%s\\n" "$@"\n')
+        os.chmod(os.path.join(work, "bin", "velmora"), 0o755)
+        # As its multiplexer starts it (with -root), as it may start it alone,
+        # and with a hack's other options after it.
+        for given, passed in ((["-root"], ["-root"]), ([], ["-root"]), (["-root", "-fps"], ["-root", "-fps"])):
+            r = subprocess.run([module, *given], capture_output=True, text=True, check=True)
+            assert r.stdout.split() == passed, (given, r.stdout)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 if __name__ == "__main__":
     run_tests([test_a_wrapped_message_shows_as_the_one_line_it_was, test_the_options_every_hack_takes,
                test_started_by_process_1_it_draws_until_its_window_goes,
                test_its_own_window_destroyed_by_another_program_ends_it,
-               test_hosts_windows_without_an_x11_display_are_refused_plainly])
+               test_hosts_windows_without_an_x11_display_are_refused_plainly,
+               test_xsecurelocks_module_passes_one_root])

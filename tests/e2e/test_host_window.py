@@ -100,32 +100,45 @@ def test_survives_stop_and_continue_and_ends_on_sigint(args):
         s.close()
 
 
-def test_fps_shows_figures_in_the_bottom_left_corner_clear_of_the_lines(args):
-    def yellow(img, box):
-        return img.count(lambda r, g, b: r > 150 and g > 150 and b < 100, box)
+def test_fps_figures_read_at_their_size_clear_of_the_motion_and_the_lines(args):
+    def yellow_rows(img, w, h):
+        """The rows of the host's window that hold the figures' pure yellow."""
+        rows = []
+        for y in range(h):
+            if img.count(lambda r, g, b: r >= 240 and g >= 240 and b <= 40, (0, y, w, y + 1)):
+                rows.append(y)
+        return rows
 
     def red(img, box):
         return img.count(lambda r, g, b: r > 150 and g < 80 and b < 80, box)
 
-    # Host size, then where the meter shows and where the start line lies
-    # beneath it: the designed size, a full HD screen and a settings preview.
+    # Host size, the last row of the sprite's area, and the start line: the
+    # designed size, one a little larger (where the room above the start
+    # line is short), a full HD screen, and a settings preview.
     cases = [
-        ((640, 480), (0, 380, 240, 458), (0, 458, 240, 480)),
-        ((1920, 1080), (0, 900, 260, 1018), (0, 1020, 600, 1075)),
-        ((320, 240), (0, 190, 120, 228), (0, 229, 120, 240)),
+        ((640, 480), 429, (0, 458, 240, 480)),
+        ((796, 596), 557, (0, 572, 300, 590)),
+        ((1920, 1080), 1020, (0, 1020, 600, 1075)),
+        ((320, 240), 215, (0, 229, 120, 240)),
     ]
-    for (w, h), meter, line in cases:
-        for extra, expect in ((["-fps"], True), ([], False)):
+    for (w, h), area_end, line in cases:
+        for extra in (["-fps"], []):
             s = Session(args, max(w, 1024), max(h, 768))
             try:
                 host = HostWindow(s.display.name, 0, 0, w, h)
                 p = start_in_host(s, host, *extra)
                 time.sleep(1.3)   # one renewal of the figures
-                img = s.screenshot()
-                n = yellow(img, meter)
-                assert (n >= 20) == expect, f"{w}x{h} {extra}: {n} yellow pixels in the corner"
-                assert yellow(img, (0, 0, w, h * 60 // 480)) == 0, f"{w}x{h} {extra}: the meter lies over the banner"
-                assert red(img, line) > 20, f"{w}x{h} {extra}: the start line is hidden"
+                img = s.screenshot(f"fps-{w}x{h}.png" if extra else None)
+                rows = yellow_rows(img, w, h)
+                what = f"{w}x{h} {extra}"
+                if not extra:
+                    assert not rows, f"{what}: yellow of the figures' kind without them"
+                else:
+                    # The letters and digits stand about 9 pixels tall at
+                    # their size, in a preview too.
+                    assert rows and rows[-1] - rows[0] + 1 >= 8, f"{what}: the figures span rows {rows}"
+                    assert rows[0] >= area_end, f"{what}: the figures reach into the sprite's area: {rows}"
+                assert red(img, line) > 20, f"{what}: the start line is hidden"
                 stop_within_a_second(p)
             finally:
                 s.close()
@@ -161,4 +174,4 @@ if __name__ == "__main__":
     run_tests([test_draws_inside_the_host_window_only_and_ends_on_sigterm,
                test_root_without_a_host_window_lies_beneath_every_other_window,
                test_options_hold_over_the_settings_for_one_run,
-               test_survives_stop_and_continue_and_ends_on_sigint, test_fps_shows_figures_in_the_bottom_left_corner_clear_of_the_lines])
+               test_survives_stop_and_continue_and_ends_on_sigint, test_fps_figures_read_at_their_size_clear_of_the_motion_and_the_lines])

@@ -1,5 +1,6 @@
 """One instance per user: a second start ends at once with 0, and of many
-simultaneous starts exactly one runs, whatever their environments.
+simultaneous starts exactly one runs, whatever their environments and
+whatever another user does to the shared folders.
 
 The lock's places outside the session's runtime folder (/run/user/UID,
 /tmp/velmora-UID) are the machine's own: where it can, this file runs itself
@@ -12,7 +13,7 @@ import subprocess
 import sys
 import time
 
-from harness import Session, Skip, run_tests, wait_exit, wait_until
+from harness import OtherUser, Session, Skip, run_tests, wait_exit, wait_until
 
 PRIVATE = "VELMORA_E2E_PRIVATE_TMP"
 
@@ -144,8 +145,21 @@ def test_starts_with_and_without_the_runtime_folder_meet_one_lock(args):
         shutil.rmtree(own_tmp, ignore_errors=True)
 
 
-def test_a_lock_place_that_cannot_hold_a_lock_still_gives_one_instance(args):
+def refused_starts(s, envs):
+    """Starts at once that all ended by themselves: their exit codes and what each said."""
+    procs = [s.start(env=env) for env in envs]
+    assert wait_until(lambda: all(p.poll() is not None for p in procs), 30, 0.2), "a start kept running"
+    return [(p.returncode, p.stderr.read().decode(errors="replace")) for p in procs]
+
+
+def test_the_lock_is_never_split_by_what_stands_in_its_places(args):
+    """A lock place that cannot hold the lock: the runtime folders are passed
+    over (what stands there is this user's or the system's), the program's
+    own /tmp folder is never replaced by another one: a start that finds it
+    unusable says so on one line and ends with 1, and once it is usable
+    again all starts meet there."""
     _, own_tmp = private_places()
+    other = OtherUser()
     s = Session(args)
     try:
         lock = os.path.join(s.runtime, "QZW.lock")
@@ -153,14 +167,16 @@ def test_a_lock_place_that_cannot_hold_a_lock_still_gives_one_instance(args):
         os.makedirs(elsewhere)
         with_runtime = {}
         no_runtime = {"XDG_RUNTIME_DIR": "/dev/null/runtime"}
+        cache = os.path.join(s.home, ".cache", "velmora")
 
         def clear():
-            for path in (lock, own_tmp):
+            for path in (lock, own_tmp, cache):
                 if os.path.islink(path) or os.path.isfile(path):
                     os.remove(path)
                 elif os.path.isdir(path):
                     shutil.rmtree(path)
             os.chmod(s.runtime, 0o700)
+            os.chmod(s.home, 0o700)
 
         def lock_is_dir():
             os.mkdir(lock)
@@ -176,6 +192,9 @@ def test_a_lock_place_that_cannot_hold_a_lock_still_gives_one_instance(args):
         def runtime_open_to_all():
             os.chmod(s.runtime, 0o777)
 
+        def runtime_readable_by_others():
+            os.chmod(s.runtime, 0o755)
+
         def tmp_folder_is_link():
             os.symlink(elsewhere, own_tmp)
 
@@ -183,21 +202,74 @@ def test_a_lock_place_that_cannot_hold_a_lock_still_gives_one_instance(args):
             os.mkdir(own_tmp)
             os.chmod(own_tmp, 0o777)
 
+        def tmp_folder_is_a_file():
+            with open(own_tmp, "w"):
+                pass
+
         def tmp_folder_of_another_user():
             os.mkdir(own_tmp, 0o700)
-            os.chown(own_tmp, 65534, 65534)
+            os.chown(own_tmp, other.uid, other.gid)
 
-        cases = [(lock_is_dir, with_runtime), (lock_is_link, with_runtime), (lock_is_dangling_link, with_runtime),
-                 (runtime_open_to_all, with_runtime), (tmp_folder_is_link, no_runtime), (tmp_folder_open_to_all, no_runtime)]
-        if os.geteuid() == 0:   # only root can make a folder another user's
-            cases.append((tmp_folder_of_another_user, no_runtime))
-        for make, env in cases:
+        def tmp_folder_taken_and_home_loose():
+            tmp_folder_of_another_user()
+            os.chmod(s.home, 0o775)
+
+        def tmp_lock_of_another_user():
+            os.mkdir(own_tmp, 0o700)
+            with open(os.path.join(own_tmp, "QZW.lock"), "w"):
+                pass
+            os.chown(os.path.join(own_tmp, "QZW.lock"), other.uid, other.gid)
+
+        passed_over = [lock_is_dir, lock_is_link, lock_is_dangling_link, runtime_open_to_all,
+                       runtime_readable_by_others]
+        refused = [tmp_folder_is_link, tmp_folder_open_to_all, tmp_folder_is_a_file, tmp_folder_of_another_user,
+                   tmp_folder_taken_and_home_loose, tmp_lock_of_another_user]
+        for make in passed_over:
             clear()
             make()
-            assert running_of_simultaneous_starts(s, [env] * 5) == 1, make.__name__
-        assert os.path.isfile(os.path.join(s.home, ".cache", "velmora", "QZW.lock"))
+            assert running_of_simultaneous_starts(s, [with_runtime] * 5) == 1, make.__name__
+            assert os.path.isfile(os.path.join(own_tmp, "QZW.lock")), make.__name__
+        for make in refused:
+            for env in (with_runtime, no_runtime):
+                clear()
+                make()
+                if env is with_runtime:
+                    runtime_open_to_all()
+                results = refused_starts(s, [env] * 5)
+                for code, err in results:
+                    lines = [l for l in err.splitlines() if l.strip()]
+                    assert code == 1 and len(lines) == 1, (make.__name__, code, err)
+                    assert lines[0].startswith(f"QZW: no safe place for the lock") and own_tmp in lines[0], lines
+                assert not os.path.exists(cache), make.__name__
     finally:
         s.close()
+        other.remove()
+        shutil.rmtree(own_tmp, ignore_errors=True)
+
+
+def test_a_squatter_who_leaves_cannot_split_the_lock(args):
+    """Another user holds /tmp/velmora-UID: starts refuse. Once the squatter
+    removes it, the next start makes it and locks there, and every later
+    start meets that lock."""
+    _, own_tmp = private_places()
+    other = OtherUser()
+    s = Session(args)
+    env = {"XDG_RUNTIME_DIR": None}
+    try:
+        os.mkdir(own_tmp, 0o755)
+        os.chown(own_tmp, other.uid, other.gid)
+        assert [c for c, _ in refused_starts(s, [env] * 3)] == [1, 1, 1]
+        os.rmdir(own_tmp)
+        first = s.start(env=env)
+        s.wait_window(name="Configuration", pid=first.pid)
+        st = os.lstat(own_tmp)
+        assert (st.st_uid, st.st_mode & 0o777) == (os.geteuid(), 0o700), st
+        assert running_of_simultaneous_starts(s, [env] * 5 + [{"XDG_RUNTIME_DIR": "/dev/null/runtime"}] * 5) == 0
+        assert first.poll() is None
+    finally:
+        s.close()
+        other.remove()
+        shutil.rmtree(own_tmp, ignore_errors=True)
 
 
 def test_no_display_says_so_in_one_line(args):
@@ -213,4 +285,5 @@ if __name__ == "__main__":
     run_in_private_places()
     run_tests([test_second_start_exits_at_once_in_both_modes, test_twenty_simultaneous_starts_give_one_runner,
                test_starts_with_and_without_the_runtime_folder_meet_one_lock,
-               test_a_lock_place_that_cannot_hold_a_lock_still_gives_one_instance, test_no_display_says_so_in_one_line])
+               test_the_lock_is_never_split_by_what_stands_in_its_places,
+               test_a_squatter_who_leaves_cannot_split_the_lock, test_no_display_says_so_in_one_line])

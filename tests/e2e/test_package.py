@@ -20,9 +20,14 @@ def package(args):
     if not _built:
         work = tempfile.mkdtemp(prefix="velmora-deb-")
         atexit.register(shutil.rmtree, work, ignore_errors=True)
+        # The manifest of a `sudo cmake --install` from the same build is
+        # root's: the package's own install must leave it as it is.
+        manifest = os.path.join(args.build, "install_manifest.txt")
+        before = state_of(manifest)
         r = subprocess.run(["cpack", "-G", "DEB", "--config", os.path.join(args.build, "CPackConfig.cmake"),
                             "-B", work], capture_output=True, text=True)
         assert r.returncode == 0, r.stdout + r.stderr
+        assert state_of(manifest) == before, "making the package wrote the build folder's install_manifest.txt"
         debs = [f for f in os.listdir(work) if f.endswith(".deb")]
         assert len(debs) == 1, debs
         deb = os.path.join(work, debs[0])
@@ -30,6 +35,15 @@ def package(args):
         subprocess.run(["dpkg-deb", "-x", deb, root], check=True)
         _built.update(deb=deb, root=root)
     return _built["deb"], _built["root"]
+
+
+def state_of(path):
+    """A file's bytes and time of change, or None when there is none."""
+    try:
+        with open(path, "rb") as f:
+            return f.read(), os.stat(path).st_mtime_ns
+    except FileNotFoundError:
+        return None
 
 
 def field(deb, name):
@@ -147,12 +161,17 @@ def test_the_distributions_checks_find_nothing(args):
     metainfo = os.listdir(os.path.join(root, "usr/share/metainfo"))
     assert len(metainfo) == 1, metainfo
     path = os.path.join(root, "usr/share/metainfo", metainfo[0])
-    r = subprocess.run(["appstreamcli", "validate", "--pedantic", "--no-net", path], capture_output=True, text=True)
+    # As a packager validates: with the network checks, so that every address
+    # the file gives (a screenshot, a home page) must really be there.
+    r = subprocess.run(["appstreamcli", "validate", "--pedantic", path], capture_output=True, text=True)
     assert r.returncode == 0, r.stdout + r.stderr
+    with open(path) as f:
+        text = f.read()
+    # Nothing that stands in for an address the project does not have.
+    assert not re.search(r"\.invalid\b|\binvalid\.|example\.(org|com|net)", text), text
     component = ET.parse(path).getroot()
     assert metainfo[0] == component.findtext("id") + ".metainfo.xml"
     assert component.findtext("project_license") == "MIT"
-    assert component.find("screenshots/screenshot/image") is not None
     launchable = component.findtext("launchable")
     assert os.path.isfile(os.path.join(root, "usr/share/applications", launchable)), launchable
 
@@ -186,9 +205,66 @@ def test_the_idle_watch_comes_as_a_user_unit_and_an_autostart_entry(args):
     if shutil.which("desktop-file-validate"):
         r = subprocess.run(["desktop-file-validate", os.path.join(root, entry_path)], capture_output=True, text=True)
         assert r.returncode == 0 and not r.stdout.strip(), r.stdout + r.stderr
+def test_the_uninstall_takes_back_what_the_install_put_and_no_more(args):
+    manifest = os.path.join(args.build, "install_manifest.txt")
+    kept_manifest = state_of(manifest)
+    work = tempfile.mkdtemp(prefix="velmora-uninstall-")
+    try:
+        prefix = os.path.join(work, "usr")
+        # Before: a host's own saver and another program's theme entry, in
+        # folders that velmora's install shares with them.
+        neighbours = ["libexec/xsecurelock/saver_blank", "share/applications/screensavers/other.desktop"]
+        for n in neighbours:
+            os.makedirs(os.path.dirname(os.path.join(prefix, n)), exist_ok=True)
+            open(os.path.join(prefix, n), "w").close()
+        r = subprocess.run(["cmake", "--install", args.build, "--prefix", prefix], capture_output=True, text=True)
+        assert r.returncode == 0, r.stdout + r.stderr
+        with open(manifest) as f:
+            installed = f.read().split()
+        assert len(installed) > 10 and all(p.startswith(prefix + "/") for p in installed), installed
+        # After: one of velmora's files is a folder now, and a package has
+        # taken over another (a fake dpkg-query says so).
+        folder_now = os.path.join(prefix, "share/applications/velmora-settings.desktop")
+        os.remove(folder_now)
+        os.makedirs(os.path.join(folder_now, "inside"))
+        claimed = os.path.join(prefix, "share/man/man6/velmora.6.gz")
+        fake = os.path.join(work, "bin")
+        os.makedirs(fake)
+        with open(os.path.join(fake, "dpkg-query"), "w") as f:
+            f.write(f'#!/bin/sh\n[ "$2" = "{claimed}" ] && {{ echo "velmora: $2"; exit 0; }}\nexit 1\n')
+        os.chmod(os.path.join(fake, "dpkg-query"), 0o755)
+        r = subprocess.run(["cmake", "-P", os.path.join(args.build, "uninstall.cmake")], capture_output=True, text=True,
+                           env=dict(os.environ, PATH=fake + os.pathsep + os.environ.get("PATH", "")))
+        assert r.returncode == 0, r.stdout + r.stderr
+
+        left = set()
+        for root, dirs, files in os.walk(work):
+            for name in dirs + files:
+                path = os.path.join(root, name)
+                if not path.startswith(fake):
+                    left.add(os.path.relpath(path, prefix))
+        # What stays: the neighbours, the folder, the package's file, and the
+        # folders above them; the folders made for velmora and the hosts go.
+        for n in neighbours + ["share/applications/velmora-settings.desktop/inside", "share/man/man6/velmora.6.gz"]:
+            assert n in left, f"{n} was removed"
+        for gone in installed:
+            rel = os.path.relpath(gone, prefix)
+            if rel not in ("share/applications/velmora-settings.desktop", "share/man/man6/velmora.6.gz"):
+                assert rel not in left, f"{rel} stayed"
+        for folder in ("share/doc/velmora", "share/velmora", "lib/systemd", "share/xscreensaver", "libexec/xscreensaver"):
+            assert folder not in left, f"the empty folder {folder} stayed"
+        assert "Kept, a package's now: " + claimed in r.stdout + r.stderr, r.stdout + r.stderr
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+        if kept_manifest is None:
+            os.remove(manifest)
+        else:
+            with open(manifest, "wb") as f:
+                f.write(kept_manifest[0])
 
 
 if __name__ == "__main__":
     run_tests([test_package_holds_both_programs_and_the_hosts_files, test_manual_pages_list_what_the_programs_take,
                test_the_distributions_checks_find_nothing,
-               test_the_idle_watch_comes_as_a_user_unit_and_an_autostart_entry])
+               test_the_idle_watch_comes_as_a_user_unit_and_an_autostart_entry,
+               test_the_uninstall_takes_back_what_the_install_put_and_no_more])

@@ -1,8 +1,9 @@
 """NOXIDLE.INI through the real QZW: OK keeps an old file's own bytes (its
 byte-order mark, its line ends, its single-byte text) and a sparse file's
 holes; a save killed at any of its steps leaves the old file or the new one
-whole, and the next start removes what it left; a failing step or a file
-that could not be read leaves the old file and says why; a stop signal
+whole, and the next start removes what it left, and nothing of the
+user's; a failing step, a file that could not be read or one the user made
+read-only leaves the old file and says why; a stop signal
 during a save ends the program after it; a huge file does not stop the
 saver."""
 
@@ -12,7 +13,7 @@ import re
 import signal
 import time
 
-from harness import Session, run_tests, wait_exit, wait_until
+from harness import OtherUser, Session, run_tests, stop, wait_exit, wait_until
 
 TITLE = "Velmora Screensaver - Configuration"
 BTN_OK = (308, 299)
@@ -88,17 +89,17 @@ def test_each_step_of_a_save_killed_failing_or_signalled(args):
     ini = ini_path(s)
     try:
         old = b"; by hand\n[Config]\nBanner=20\nEdit1=old message\n\n[Other]\n" + b"x" * 100000 + b"\n"
-        calls = ("pwrite64", "fchmod", "fdatasync", "linkat", "rename")
+        calls = ("pwrite64", "fchmod", "fdatasync", "linkat", "renameat")
         # (what is done to the call, the call, its argument). A kill stops
         # the call's first, second or fourth time; where a save makes fewer,
         # the program runs to its end.
         rounds = ([("none", None, None)] +
                   [("kill", call, when) for call in calls[1:] for when in (1, 2, 4)] +
                   [("fail", call, error) for call in calls for error in ("EIO", "ENOSPC")] +
-                  [("signal", "fdatasync", signal.SIGTERM), ("signal", "rename", signal.SIGINT),
+                  [("signal", "fdatasync", signal.SIGTERM), ("signal", "renameat", signal.SIGINT),
                    ("signal", "linkat", signal.SIGHUP),
                    ("read error", "pread64", "EIO"),
-                   ("kill, then a save", "rename", 1)])
+                   ("kill, then a save", "renameat", 1)])
         new = None
         for kind, call, arg in rounds:
             case = f"{kind} at {call} ({arg})"
@@ -151,7 +152,8 @@ def test_each_step_of_a_save_killed_failing_or_signalled(args):
                 # name; the next start removes it, and its OK saves.
                 assert code == -signal.SIGKILL and now == old, f"{case}: exit {code}"
                 left = entries_beside(s)
-                assert len(left) == 1 and re.fullmatch(r"NOXIDLE\.INI\.[A-Za-z0-9]{6}", left[0]), left
+                assert len(left) == 1 and re.fullmatch(r"NOXIDLE\.INI\.velmora-save-[0-9a-f]{16}-[0-9a-f]{16}-[A-Za-z0-9]{8}",
+                                                        left[0]), left
                 with open(os.path.join(s.config, left[0]), "rb") as f:
                     assert f.read() == new
                 proc = s.start()
@@ -166,6 +168,83 @@ def test_each_step_of_a_save_killed_failing_or_signalled(args):
         assert new != old
     finally:
         s.close()
+
+
+def test_the_users_copies_and_a_read_only_file_are_kept(args):
+    """Copies beside the file under names a person picks survive a start
+    and a save; a file the user made read-only stays as it is, and OK says
+    why and keeps the dialog."""
+    s = Session(args)
+    try:
+        old = b"[Config]\nBanner=20\n"
+        write_ini(s, old)
+        copies = ["NOXIDLE.INI." + c for c in ("backup", "before", "250101", "2026v1", "bak", "orig", "Ab12Cd")]
+        for name in copies:
+            with open(os.path.join(s.config, name), "wb") as f:
+                f.write(old)
+        saver, _ = s.start_saver()
+        stop(saver)
+        proc = s.start()
+        assert press_ok(s, proc) == 0
+        assert entries_beside(s) == sorted(copies), entries_beside(s)
+
+        write_ini(s, old)
+        os.chmod(ini_path(s), 0o444)
+        before = os.stat(ini_path(s))
+        proc = s.start()
+        assert press_ok(s, proc) == BOX
+        assert s.windows(name=TITLE), "the dialog did not stay"
+        stop(proc)
+        said = [l for l in proc.stderr.read().decode(errors="replace").splitlines() if l.strip()]
+        assert said == [f"QZW: cannot write to {ini_path(s)}: it is read-only"], said
+        after = os.stat(ini_path(s))
+        assert read_ini(s) == old and (after.st_ino, after.st_mode) == (before.st_ino, before.st_mode)
+    finally:
+        s.close()
+
+
+def test_another_users_link_in_a_shared_folder_is_not_followed(args):
+    """The configuration folder shared and sticky, another user links
+    NOXIDLE.INI to a file of the user's, before the start or once the dialog
+    has loaded: the file is neither read nor replaced, OK shows the error
+    box, and standard error says why."""
+    other = OtherUser()
+    s = Session(args)
+    try:
+        shared = os.path.join(s.root, "shared")
+        os.mkdir(shared)
+        os.chmod(shared, 0o1777)
+        os.chmod(s.root, 0o755)
+        victim = os.path.join(s.home, "notes.txt")
+        with open(victim, "wb") as f:
+            f.write(b"[Config]\nBanner=7\n")
+        link = os.path.join(shared, "NOXIDLE.INI")
+        why = f"{link}: it is another user's link in a folder open to all, so it is not followed"
+
+        def plant():
+            os.symlink(victim, link)
+            os.lchown(link, other.uid, other.gid)
+
+        for after_load in (False, True):
+            if os.path.lexists(link):
+                os.remove(link)
+            if not after_load:
+                plant()
+            proc = s.start(env={"XDG_CONFIG_HOME": shared})
+            s.wait_window(name=TITLE, pid=proc.pid)
+            if after_load:
+                plant()
+            assert press_ok(s, proc) == BOX, after_load
+            stop(proc)
+            said = [l for l in proc.stderr.read().decode(errors="replace").splitlines() if l.strip()]
+            expected = ([] if after_load else [f"QZW: cannot read {why}"]) + [f"QZW: cannot write to {why}"]
+            assert said == expected, (after_load, said)
+            with open(victim, "rb") as f:
+                assert f.read() == b"[Config]\nBanner=7\n", after_load
+            assert os.path.islink(link) and sorted(os.listdir(shared)) == ["NOXIDLE.INI"]
+    finally:
+        s.close()
+        other.remove()
 
 
 SPARSE_HEAD = b"[Config]\nBanner=20\n"
@@ -218,4 +297,6 @@ def test_ok_on_a_huge_sparse_file_keeps_its_holes(args):
 
 if __name__ == "__main__":
     run_tests([test_ok_keeps_an_old_files_own_bytes, test_each_step_of_a_save_killed_failing_or_signalled,
+               test_the_users_copies_and_a_read_only_file_are_kept,
+               test_another_users_link_in_a_shared_folder_is_not_followed,
                test_a_huge_sparse_file_starts_the_saver, test_ok_on_a_huge_sparse_file_keeps_its_holes])

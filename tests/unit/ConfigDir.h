@@ -9,9 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <grp.h>
+#include <pwd.h>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +35,10 @@ protected:
     {
         RestoreEnv("XDG_CONFIG_HOME", OldConfig);
         RestoreEnv("HOME", OldHome);
+        for (const std::string& name : MadeUsers)
+            (void)!std::system(("userdel " + name + " 2>/dev/null").c_str());
+        for (const std::string& name : MadeGroups)
+            (void)!std::system(("groupdel " + name + " 2>/dev/null").c_str());
         std::error_code ec;
         // Read-only directories made by a test must be writable again to be removed.
         for (auto it = std::filesystem::recursive_directory_iterator(Root, ec);
@@ -73,8 +80,71 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // Another account, made for this test and removed after it; nullopt
+    // (the caller skips) unless this runs as root with useradd at hand.
+    struct TUser {
+        uid_t Uid;
+        gid_t Gid;
+    };
+    std::optional<TUser> MakeUser()
+    {
+        const std::string name = "vlm" + std::to_string(getpid()) + "u" + std::to_string(MadeUsers.size());
+        if (geteuid() != 0 ||
+            std::system(("useradd --no-create-home --user-group --shell /usr/sbin/nologin " + name + " 2>/dev/null").c_str()) != 0)
+            return std::nullopt;
+        MadeUsers.push_back(name);
+        MadeGroups.push_back(name);
+        const passwd* pw = getpwnam(name.c_str());
+        return pw ? std::optional<TUser>(TUser{pw->pw_uid, pw->pw_gid}) : std::nullopt;
+    }
+    // A group of its own, made for this test; nullopt as above.
+    std::optional<gid_t> MakeGroup()
+    {
+        const std::string name = "vlm" + std::to_string(getpid()) + "g" + std::to_string(MadeGroups.size());
+        if (geteuid() != 0 || std::system(("groupadd " + name + " 2>/dev/null").c_str()) != 0)
+            return std::nullopt;
+        MadeGroups.push_back(name);
+        const group* gr = getgrnam(name.c_str());
+        return gr ? std::optional<gid_t>(gr->gr_gid) : std::nullopt;
+    }
+    // In a child process: becomes User, also a member of Groups, for good.
+    static void BecomeUser(const TUser& User, const std::vector<gid_t>& Groups = {})
+    {
+        if (setgroups(Groups.size(), Groups.data()) != 0 || setresgid(User.Gid, User.Gid, User.Gid) != 0 ||
+            setresuid(User.Uid, User.Uid, User.Uid) != 0)
+            _exit(98);
+    }
+
+    // For tests of permissions, which do not stop root: where this runs as
+    // root, a user made for the test, who from now on owns what lies under
+    // Root. False when this is root and no such user can be made.
+    bool UseAnOrdinaryUser()
+    {
+        if (geteuid() != 0)
+            return true;
+        Ordinary = MakeUser();
+        if (!Ordinary)
+            return false;
+        std::error_code ec;
+        (void)!lchown(Root.c_str(), Ordinary->Uid, Ordinary->Gid);
+        for (auto it = std::filesystem::recursive_directory_iterator(Root, ec);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            (void)!lchown(it->path().c_str(), Ordinary->Uid, Ordinary->Gid);
+        return true;
+    }
+    // InChild, as that user when there is one.
+    int InChildAsOrdinaryUser(const std::function<int()>& Body) const
+    {
+        return InChild([&] {
+            if (Ordinary)
+                BecomeUser(*Ordinary);
+            return Body();
+        });
+    }
+
     std::filesystem::path Root;
     std::filesystem::path Config;
+    std::optional<TUser> Ordinary;
 
 private:
     static void SaveEnv(const char* name, std::optional<std::string>& slot)
@@ -92,4 +162,6 @@ private:
 
     std::optional<std::string> OldConfig;
     std::optional<std::string> OldHome;
+    std::vector<std::string> MadeUsers;
+    std::vector<std::string> MadeGroups;
 };

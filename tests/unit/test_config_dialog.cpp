@@ -707,22 +707,32 @@ TEST_F(ConfigDialog, FoldedCornerIsRedWhilePressedWithAnyButton)
 
 // ---------------------------------------------------------------- other forms
 
+// The saver screen and the about box, made as the program makes them, for
+// the dialog's Test and About buttons; their references go with them.
+struct OtherForms {
+    OtherForms() : screen(new TScrnFrm(nullptr))
+    {
+        ScrnFrm = screen.get();
+        screen->AfterConstruction();
+        about.reset(new TAboutBox(nullptr));
+        AboutBox = about.get();
+        about->AfterConstruction();
+    }
+    ~OtherForms()
+    {
+        ScrnFrm = nullptr;
+        AboutBox = nullptr;
+        Application->OnMessage = nullptr;
+    }
+    FormPtr<TScrnFrm> screen;
+    FormPtr<TAboutBox> about;
+};
+
 TEST_F(ConfigDialog, TestShowsTheSaverScreenAndAboutShowsOneAboutBox)
 {
-    FormPtr<TScrnFrm> screen(new TScrnFrm(nullptr));
-    ScrnFrm = screen.get();
-    screen->AfterConstruction();
-    FormPtr<TAboutBox> about(new TAboutBox(nullptr));
-    AboutBox = about.get();
-    about->AfterConstruction();
-    struct Reset {
-        ~Reset()
-        {
-            ScrnFrm = nullptr;
-            AboutBox = nullptr;
-            Application->OnMessage = nullptr;
-        }
-    } reset;
+    OtherForms forms;
+    TScrnFrm* screen = forms.screen.get();
+    TAboutBox* about = forms.about.get();
 
     TCfgFrm* f = Open();
     TypeOver(f->Edit1, "unsaved");
@@ -742,5 +752,46 @@ TEST_F(ConfigDialog, TestShowsTheSaverScreenAndAboutShowsOneAboutBox)
     MouseClick(f->BitBtn3, 10, 10);   // again: the same box, brought forward
     EXPECT_TRUE(about->Visible());
     EXPECT_TRUE(f->Visible()) << "not modal: the dialog stays";
+    EXPECT_TRUE(ShownErrors().empty());
+}
+
+TEST_F(ConfigDialog, AHeldEnterPressesOnlyTheButtonItWentDownOn)
+{
+    OtherForms forms;
+    TScrnFrm* screen = forms.screen.get();
+    TAboutBox* about = forms.about.get();
+
+    // The first press runs the focused button; its repeats come on while the
+    // test run or the about box opens and closes, and none may reach OK, the
+    // dialog's default, nor the about box's own button.
+    struct Case {
+        const char* what;
+        TBitBtn* TCfgFrm::*button;
+        std::uint16_t key;
+        bool aboutShown;
+    };
+    const Case cases[] = {
+        {"Enter on Test", &TCfgFrm::BitBtn1, VK_RETURN, false},
+        {"Enter on About", &TCfgFrm::BitBtn3, VK_RETURN, true},
+    };
+    for (const Case& c : cases) {
+        TCfgFrm* f = Open();
+        TypeOver(f->Edit1, "unsaved");
+        (f->*c.button)->SetFocus();
+        TestInput::KeyPress(f, c.key);
+        if (c.key == VK_RETURN)
+            EXPECT_TRUE(screen->Visible() || about->Visible()) << c.what << ": the first press runs the button";
+        for (int i = 0; i < 6; ++i)
+            TestInput::KeyRepeat(f, c.key);
+        TestInput::KeyRelease(f, c.key);
+        EXPECT_FALSE(screen->Visible()) << c.what;
+        EXPECT_EQ(about->Visible(), c.aboutShown) << c.what;
+        EXPECT_TRUE(f->Visible()) << c.what << ": a repeat pressed OK or Cancel";
+        EXPECT_EQ(f->Edit1->Text(), "unsaved") << c.what;
+        EXPECT_FALSE(fs::exists(IniPath())) << c.what << ": nothing is saved";
+        about->Hide();
+        dialog.reset();
+        CfgFrm = nullptr;
+    }
     EXPECT_TRUE(ShownErrors().empty());
 }

@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <climits>
@@ -55,7 +56,7 @@ void FailCalls(long Call = -1, int Error = 0)
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),   // the flags' low half
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, __O_TMPFILE, 0, 3),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, 020000000, 0, 3),   // the unnamed-file bit alone, not O_DIRECTORY
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(Call), 0, 1),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<std::uint32_t>(Error)),
@@ -64,6 +65,71 @@ void FailCalls(long Call = -1, int Error = 0)
     const sock_fprog program{static_cast<unsigned short>(std::size(code)), code};
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
         _exit(99);
+}
+
+int stopNotify = -1;
+
+void OnStoppedCall(int)
+{
+    (void)!write(stopNotify, "s", 1);
+    for (;;)
+        pause();
+}
+
+// From here on in this process, the system call Call does not return: the
+// process says so on Notify and waits there until it is killed.
+void StopAtCall(long Call, int Notify)
+{
+    stopNotify = Notify;
+    signal(SIGSYS, OnStoppedCall);
+    sock_filter code[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(Call), 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(code)), code};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        _exit(99);
+}
+
+// A save of File's in another process, stopped at its rename with its new
+// file named and whole: a save in flight, until the process is killed.
+struct TStoppedSave {
+    pid_t Pid = -1;
+    std::string TempName;   // the new file's name beside the target
+};
+
+TStoppedSave StopASave(const std::string& File, const fs::path& TargetDir, bool UnnamedFiles)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    TStoppedSave save;
+    save.Pid = fork();
+    if (save.Pid == 0) {
+        close(fds[0]);
+        if (!UnnamedFiles)
+            FailCalls();
+        StopAtCall(SYS_renameat, fds[1]);
+        TIniFile(File).WriteInteger("Config", "Banner", 2);
+        _exit(0);
+    }
+    close(fds[1]);
+    char c = 0;
+    const bool stopped = read(fds[0], &c, 1) == 1;
+    close(fds[0]);
+    if (stopped)
+        for (const auto& e : fs::directory_iterator(TargetDir))
+            if (e.path().filename().string().find(".velmora-save-") != std::string::npos)
+                save.TempName = e.path().filename().string();
+    return save;
+}
+
+void Kill(pid_t Pid)
+{
+    kill(Pid, SIGKILL);
+    waitpid(Pid, nullptr, 0);
 }
 
 using IniRead = ConfigDirTest;
@@ -328,7 +394,7 @@ TEST_F(IniWrite, WithoutUnnamedFilesTheNewFileIsNamedAndEveryStepIsChecked)
     WriteIni(old);
     fs::permissions(IniPath(), mode);
     // Each call of the save failing: the old file stays, and so does nothing else.
-    for (const long call : {SYS_pwrite64, SYS_fchmod, SYS_fdatasync, SYS_close, SYS_rename}) {
+    for (const long call : {SYS_pwrite64, SYS_fchmod, SYS_fdatasync, SYS_close, SYS_renameat}) {
         const int status = InChild([&] {
             FailCalls(call, EIO);
             return RaisedBy([&] { ini.WriteInteger("Config", "Banner", 2); }) == "Unable to write to NOXIDLE.INI" ? 0 : 1;
@@ -348,55 +414,265 @@ TEST_F(IniWrite, WithoutUnnamedFilesTheNewFileIsNamedAndEveryStepIsChecked)
     EXPECT_EQ(Entries(Config), std::vector<std::string>{"NOXIDLE.INI"});
 }
 
-TEST_F(IniWrite, UnderTheInstanceLockAReadOrASaveRemovesWhatAKilledSaveLeft)
+TEST_F(IniWrite, CleanUpRemovesOnlyWhatThisProgramLeftAndNoSaveOwns)
 {
     TIniFile ini("NOXIDLE.INI");
-    WriteIni("[Config]\nBanner=1\n");
-    WriteBytes(Root / "target", "x");
-    // Only this user's files of the temporary names stand for killed saves.
-    const std::vector<std::string> others = {"NOXIDLE.INI.Ab12", "NOXIDLE.INI.Ab12Cd3", "NOXIDLE.INI.Ab-2Cd",
-                                             "OTHER.INI.Ab12Cd", "NOXIDLE.INI.Folder", "NOXIDLE.INI.Linked"};
-    const auto leave = [&] {
-        WriteBytes(Config / "NOXIDLE.INI.Ab12Cd", "[Config]\nBanner=9\n");
-        for (const std::string& name : others)
-            if (name.ends_with("Folder"))
-                fs::create_directories(Config / name);
-            else if (name.ends_with("Linked") && !fs::is_symlink(Config / name))
-                fs::create_symlink(Root / "target", Config / name);
-            else if (!name.ends_with("Linked"))
-                WriteBytes(Config / name, "x");
-        if (geteuid() == 0) {
-            WriteBytes(Config / "NOXIDLE.INI.Theirs", "x");
-            ASSERT_EQ(chown((Config / "NOXIDLE.INI.Theirs").c_str(), 65534, 65534), 0);
+    const fs::path dotfiles = Root / "dotfiles";
+    const fs::path precious = Root / "precious";
+    WriteBytes(precious, "x");
+    const auto other = MakeUser();
+    // Round 1 in the configuration folder, with and without unnamed files;
+    // round 2 through the user's own link into ~/dotfiles.
+    for (const int round : {0, 1, 2}) {
+        const fs::path dir = round == 2 ? dotfiles : Config;
+        fs::remove_all(Config);
+        fs::remove_all(dotfiles);
+        WriteBytes(dir / "NOXIDLE.INI", "[Config]\nBanner=1\n");
+        if (round == 2) {
+            fs::create_directories(Config);
+            fs::create_symlink(dotfiles / "NOXIDLE.INI", IniPath());
         }
-    };
-    std::vector<std::string> kept = others;
-    kept.push_back("NOXIDLE.INI");
-    if (geteuid() == 0)
-        kept.push_back("NOXIDLE.INI.Theirs");
-    std::sort(kept.begin(), kept.end());
-    std::vector<std::string> all = kept;
-    all.push_back("NOXIDLE.INI.Ab12Cd");
-    std::sort(all.begin(), all.end());
+        const TStoppedSave living = StopASave("NOXIDLE.INI", dir, round != 1);
+        ASSERT_FALSE(living.TempName.empty()) << "round " << round;
+        const std::string mark = "NOXIDLE.INI.velmora-save-";
+        const std::string machine = living.TempName.substr(mark.size(), 16);
+        const std::string boot = living.TempName.substr(mark.size() + 17, 16);
+        const auto leftover = [&](const std::string& m, const std::string& b, const std::string& r) {
+            return mark + m + "-" + b + "-" + r;
+        };
+        // name -> whether the clean-up may remove it
+        std::vector<std::pair<std::string, bool>> names = {
+            {living.TempName, false},   // a save in flight in another process
+            {leftover(machine, boot, "Dead0001"), true},                                  // its writer is gone
+            {leftover(machine, "0123456789abcdef", "Dead0002"), true},                    // an earlier boot of this machine
+            {leftover("0123456789abcdef", "fedcba9876543210", "Dead0003"), false},        // another machine's
+            {leftover(machine, boot, "Folder01"), false},
+            {leftover(machine, boot, "Linked01"), false},
+            {leftover(machine, boot, "TwoNames"), false},   // a hard link of the user's
+            {leftover(machine, boot, "Dead0004") + "x", false},
+            {"NOXIDLE.INI.velmora-save-" + machine, false},
+            {"OTHER.INI" + leftover(machine, boot, "Dead0005").substr(11), false},
+        };
+        for (const char* copy : {"backup", "before", "250101", "2026v1", "bak", "orig", "Ab12Cd"})
+            names.emplace_back(std::string("NOXIDLE.INI.") + copy, false);
+        if (other)
+            names.emplace_back(leftover(machine, boot, "Theirs01"), false);
+        for (const auto& [name, removable] : names) {
+            if (name == living.TempName)
+                continue;
+            if (name.ends_with("Folder01"))
+                fs::create_directories(dir / name);
+            else if (name.ends_with("Linked01"))
+                fs::create_symlink(precious, dir / name);
+            else
+                WriteBytes(dir / name, "[Config]\nBanner=9\n");
+            if (name.ends_with("TwoNames"))
+                fs::create_hard_link(dir / name, Root / "hard-link");
+            if (name.ends_with("Theirs01")) {
+                ASSERT_EQ(chown((dir / name).c_str(), other->Uid, other->Gid), 0);
+            }
+        }
+        const auto expect = [&](bool livingGone) {
+            std::vector<std::string> kept = {"NOXIDLE.INI"};
+            for (const auto& [name, removable] : names)
+                if (!removable && !(livingGone && name == living.TempName))
+                    kept.push_back(name);
+            std::sort(kept.begin(), kept.end());
+            return kept;
+        };
+        // A start reads while the other save is in flight, then saves itself.
+        EXPECT_EQ(ini.ReadInteger("Config", "Banner", 0), 1) << "round " << round;
+        EXPECT_EQ(Entries(dir), expect(false)) << "round " << round;
+        ini.WriteInteger("Config", "Bounce", 5);
+        EXPECT_EQ(ReadBytes(dir / "NOXIDLE.INI"), "[Config]\nBanner=1\nBounce=5\n") << "round " << round;
+        // Once that writer is killed, what it left goes at the next reading.
+        Kill(living.Pid);
+        ini.ReadInteger("Config", "Banner", 0);
+        EXPECT_EQ(Entries(dir), expect(true)) << "round " << round;
+        EXPECT_EQ(ReadBytes(precious), "x");
+        fs::remove(Root / "hard-link");
+    }
+}
 
-    setenv("XDG_RUNTIME_DIR", Root.c_str(), 1);
-    for (const bool locked : {false, true})
-        for (const bool save : {false, true}) {
-            leave();
-            ASSERT_EQ(InChild([&] {
-                          if (locked && (PreviousInstanceRunning("velmora-unit") || InstanceLockPath().empty()))
-                              return 1;
-                          if (save)
-                              ini.WriteInteger("Config", "Banner", 2);
-                          else
-                              ini.ReadInteger("Config", "Banner", 0);
-                          return 0;
-                      }),
-                      0);
-            EXPECT_EQ(Entries(Config), locked ? kept : all) << "locked " << locked << ", save " << save;
+TEST_F(IniWrite, ProtectedFileIsKeptAndTheSaveSaysWhy)
+{
+    const auto user = MakeUser(), stranger = MakeUser();
+    const auto member = MakeGroup(), outside = MakeGroup();
+    if (!user || !stranger || !member || !outside)
+        GTEST_SKIP() << "needs root and useradd, to make the users and groups of the cases";
+    ASSERT_EQ(chown(Root.c_str(), user->Uid, user->Gid), 0);
+    fs::create_directories(Config);
+    ASSERT_EQ(chown(Config.c_str(), user->Uid, user->Gid), 0);
+    const std::string old = "[Config]\nBanner=1\n";
+    struct Case {
+        const char* name;
+        bool asRoot;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        const char* why;   // empty: the save goes through, keeping the
+        uid_t newOwner = 0;    // owner, group and mode given here
+        gid_t newGroup = 0;
+        mode_t newMode = 0;
+    };
+    const Case cases[] = {
+        {"own file, read-only", false, user->Uid, user->Gid, 0444, "Permission denied"},
+        {"own file, write-only: its content would be lost", false, user->Uid, user->Gid, 0200, "Permission denied"},
+        {"own file, read-only, and root saves", true, user->Uid, user->Gid, 0444, "it is read-only"},
+        {"another user's, open to all", false, stranger->Uid, stranger->Gid, 0666, "it belongs to another user"},
+        {"another user's", false, stranger->Uid, stranger->Gid, 0644, "Permission denied"},
+        {"a group of the user's", false, user->Uid, *member, 0640, "", user->Uid, *member, 0640},
+        {"a group the user is not in", false, user->Uid, *outside, 0664, "", user->Uid, user->Gid, 0604},
+        {"root saves the user's file", true, user->Uid, *member, 0640, "", user->Uid, *member, 0640},
+    };
+    for (const Case& c : cases) {
+        WriteIni(old);
+        ASSERT_EQ(chown(IniPath().c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(chmod(IniPath().c_str(), c.mode), 0);
+        struct stat before {};
+        stat(IniPath().c_str(), &before);
+        const fs::path err = Root / "stderr";
+        const int status = InChild([&] {
+            if (!c.asRoot)
+                BecomeUser(*user, {*member});
+            if (!freopen(err.c_str(), "w", stderr))
+                return 2;
+            TIniFile ini("NOXIDLE.INI");
+            return RaisedBy([&] { ini.WriteInteger("Config", "Banner", 2); }).empty() ? 0 : 1;
+        });
+        const std::string said = ReadBytes(err);
+        struct stat after {};
+        stat(IniPath().c_str(), &after);
+        if (*c.why) {
+            EXPECT_EQ(status, 1) << c.name;
+            EXPECT_EQ(said, std::string(program_invocation_short_name) + ": cannot write to " + IniPath().string() +
+                                ": " + c.why + "\n")
+                << c.name;
+            EXPECT_EQ(ReadIni(), old) << c.name;
+            EXPECT_EQ(after.st_ino, before.st_ino) << c.name;
+            EXPECT_EQ(after.st_uid, c.owner) << c.name;
+            EXPECT_EQ(after.st_mode & 07777, c.mode) << c.name;
+        } else {
+            EXPECT_EQ(status, 0) << c.name << ": " << said;
+            EXPECT_EQ(ReadIni(), "[Config]\nBanner=2\n") << c.name;
+            EXPECT_EQ(after.st_uid, c.newOwner) << c.name;
+            EXPECT_EQ(after.st_gid, c.newGroup) << c.name;
+            EXPECT_EQ(after.st_mode & 07777, c.newMode) << c.name;
         }
-    EXPECT_EQ(ReadBytes(Root / "target"), "x");
-    unsetenv("XDG_RUNTIME_DIR");
+        EXPECT_EQ(Entries(Config), std::vector<std::string>{"NOXIDLE.INI"}) << c.name;
+    }
+}
+
+TEST_F(IniWrite, LinksInASharedFolderAreFollowedOnlyAsTheKernelWould)
+{
+    const auto user = MakeUser(), stranger = MakeUser();
+    if (!user || !stranger)
+        GTEST_SKIP() << "needs root and useradd, to make the user and the stranger";
+    // The user's own file elsewhere, and a shared folder for the settings.
+    fs::permissions(Root, fs::perms::owner_all | fs::perms::others_exec);
+    const fs::path home = Root / "home", shared = Root / "shared";
+    const std::string notes = "the user's own notes\n";
+    fs::create_directories(home);
+    ASSERT_EQ(chown(home.c_str(), user->Uid, user->Gid), 0);
+    fs::create_directories(shared);
+    const fs::path err = home / "stderr";
+    const std::string prefix = std::string(program_invocation_short_name) + ": ";
+
+    struct Case {
+        const char* name;
+        mode_t folder;
+        bool strangersLink;
+        bool plantedAfterLoad;
+        bool followed;
+        bool onTheWay = false;   // the link stands for the settings' folder, not the file
+    };
+    const Case cases[] = {
+        {"the stranger's link in a sticky folder open to all", 01777, true, false, false},
+        {"the same, planted once the settings were read", 01777, true, true, false},
+        {"the stranger's link there for the settings' folder", 01777, true, false, false, true},
+        {"the user's own link there", 01777, false, false, true},
+        {"the stranger's link in a folder without the sticky bit", 0777, true, false, true},
+    };
+    for (const Case& c : cases) {
+        const fs::path config = c.onTheWay ? shared / "config" : shared;
+        const fs::path ini = config / "NOXIDLE.INI";
+        const fs::path link = c.onTheWay ? config : ini;
+        const fs::path victim = c.onTheWay ? home / "NOXIDLE.INI" : home / "notes.txt";
+        const std::string refused = ini.string() + ": it is another user's link in a folder open to all, so it is not followed\n";
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        WriteBytes(victim, notes);
+        ASSERT_EQ(chown(victim.c_str(), user->Uid, user->Gid), 0);
+        ASSERT_EQ(chmod(shared.c_str(), c.folder), 0);
+        const auto plant = [&] {
+            fs::create_symlink(c.onTheWay ? home : victim, link);
+            const TUser& owner = c.strangersLink ? *stranger : *user;
+            return lchown(link.c_str(), owner.Uid, owner.Gid) == 0;
+        };
+        if (!c.plantedAfterLoad) {
+            ASSERT_TRUE(plant());
+        }
+        int loaded[2], planted[2];
+        ASSERT_EQ(pipe(loaded), 0);
+        ASSERT_EQ(pipe(planted), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            BecomeUser(*user);
+            if (!freopen(err.c_str(), "w", stderr))
+                _exit(2);
+            TIniFile file("NOXIDLE.INI");
+            const int banner = file.ReadInteger("Config", "Banner", 100);
+            char go = 0;
+            (void)!write(loaded[1], "l", 1);
+            (void)!read(planted[0], &go, 1);
+            const bool saved = RaisedBy([&] { file.WriteInteger("Config", "Banner", 7); }).empty();
+            _exit(banner * 2 + (saved ? 1 : 0));
+        }
+        close(loaded[1]);
+        close(planted[0]);
+        char go = 0;
+        ASSERT_EQ(read(loaded[0], &go, 1), 1);
+        if (c.plantedAfterLoad) {
+            EXPECT_TRUE(plant());
+        }
+        ASSERT_EQ(write(planted[1], "p", 1), 1);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        close(loaded[0]);
+        close(planted[1]);
+        ASSERT_TRUE(WIFEXITED(status)) << c.name;
+        const std::string said = ReadBytes(err);
+        EXPECT_TRUE(fs::is_symlink(link)) << c.name;
+        fs::remove(link);
+        if (c.followed) {
+            EXPECT_EQ(WEXITSTATUS(status), 100 * 2 + 1) << c.name << ": " << said;
+            EXPECT_EQ(ReadBytes(victim), notes + "\n[Config]\nBanner=7\n") << c.name;
+        } else {
+            EXPECT_EQ(WEXITSTATUS(status), 100 * 2) << c.name;
+            EXPECT_EQ(ReadBytes(victim), notes) << c.name;
+            EXPECT_EQ(said, (c.plantedAfterLoad ? "" : prefix + "cannot read " + refused) + prefix + "cannot write to " + refused)
+                << c.name;
+        }
+    }
+}
+
+TEST_F(IniWrite, AFailedLookAtTheFileSaysTheSystemsReason)
+{
+    WriteIni("[Config]\nBanner=1\n");
+    const fs::path err = Root / "stderr";
+    EXPECT_EQ(InChild([&] {
+                  if (!freopen(err.c_str(), "w", stderr))
+                      return 2;
+                  TIniFile ini("NOXIDLE.INI");
+                  FailCalls(SYS_newfstatat, EIO);
+                  const int banner = ini.ReadInteger("Config", "Banner", 100);
+                  const std::string raised = RaisedBy([&] { ini.WriteInteger("Config", "Banner", 2); });
+                  return banner == 100 && raised == "Unable to write to NOXIDLE.INI" ? 0 : 1;
+              }),
+              0);
+    const std::string prefix = std::string(program_invocation_short_name) + ": ";
+    EXPECT_EQ(ReadBytes(err), prefix + "cannot read " + IniPath().string() + ": Input/output error\n" + prefix +
+                                  "cannot write to " + IniPath().string() + ": Input/output error\n");
+    EXPECT_EQ(ReadIni(), "[Config]\nBanner=1\n");
 }
 
 TEST_F(IniWrite, FailureRaisesAndLeavesTheFileAsItWas)
@@ -430,18 +706,25 @@ TEST_F(IniWrite, FailureRaisesAndLeavesTheFileAsItWas)
 
 TEST_F(IniWrite, PermissionsStopTheWriteAndKeepTheFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root";
-    TIniFile ini("NOXIDLE.INI");
     const std::string old = "[Config]\nBanner=1\n";
     WriteIni(old);
+    if (!UseAnOrdinaryUser())
+        GTEST_SKIP() << "permissions do not stop root, and no other user could be made";
+    const auto failedSave = [&](const char* Value) {
+        return InChildAsOrdinaryUser([&] {
+                   TIniFile ini("NOXIDLE.INI");
+                   return RaisedBy([&] { ini.WriteString("Config", "Banner", Value); }) == "Unable to write to NOXIDLE.INI"
+                              ? 0
+                              : 1;
+               }) == 0;
+    };
     fs::permissions(Config, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(RaisedBy([&] { ini.WriteString("Config", "Banner", "3"); }), "Unable to write to NOXIDLE.INI");
+    EXPECT_TRUE(failedSave("3"));
     fs::permissions(Config, fs::perms::owner_all);
     EXPECT_EQ(ReadIni(), old);
     // An unreadable file is never replaced: its content would be lost.
     fs::permissions(IniPath(), fs::perms::owner_write);
-    EXPECT_EQ(RaisedBy([&] { ini.WriteString("Config", "Banner", "4"); }), "Unable to write to NOXIDLE.INI");
+    EXPECT_TRUE(failedSave("4"));
     fs::permissions(IniPath(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(ReadIni(), old);
 }
@@ -498,4 +781,44 @@ TEST_F(IniWrite, FiftyMegabyteFileKeepsItsContent)
     ini.WriteInteger("Config", "Bounce", 9);
     EXPECT_TRUE(ReadIni() == before + "Bounce=9\n");
     EXPECT_EQ(ini.ReadInteger("Config", "Bounce", 8), 9);
+}
+
+using InstanceLock = ConfigDirTest;
+
+TEST_F(InstanceLock, OneLockForEachNameAllInOneFolder)
+{
+    setenv("XDG_RUNTIME_DIR", Root.c_str(), 1);
+    int held[2], done[2];
+    ASSERT_EQ(pipe(held), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        close(done[1]);
+        const bool ok = !PreviousInstanceRunning("vlm-a") && !PreviousInstanceRunning("vlm-b") &&
+                        !PreviousInstanceRunning("vlm-a") && InstanceLockPath() == (Root / "vlm-a.lock").string();
+        (void)!write(held[1], ok ? "y" : "n", 1);
+        char c;
+        (void)!read(done[0], &c, 1);
+        _exit(0);
+    }
+    close(held[1]);
+    close(done[0]);
+    char c = 0;
+    ASSERT_EQ(read(held[0], &c, 1), 1);
+    EXPECT_EQ(c, 'y');
+    EXPECT_TRUE(fs::is_regular_file(Root / "vlm-b.lock"));
+    // Another process meets both locks, and takes a third name beside them.
+    EXPECT_EQ(InChild([&] {
+                  return PreviousInstanceRunning("vlm-b") && PreviousInstanceRunning("vlm-a") &&
+                                 !PreviousInstanceRunning("vlm-c") && InstanceLockPath() == (Root / "vlm-c.lock").string()
+                             ? 0
+                             : 1;
+              }),
+              0);
+    close(done[1]);
+    close(held[0]);
+    waitpid(holder, nullptr, 0);
+    // Once the holder is gone, its locks are free.
+    EXPECT_EQ(InChild([] { return PreviousInstanceRunning("vlm-b") ? 1 : 0; }), 0);
+    unsetenv("XDG_RUNTIME_DIR");
 }

@@ -404,6 +404,55 @@ TEST_F(TwoScreens, TheOtherScreenIsCoveredAndWatched)
 // through bounces and picture swaps, a new caption, a new colour and size, a
 // new size of the screen, a new banner text and an exposure; -fps counts
 // every frame that reached it.
+// -fps in a host's window of any size: the figures stand where they hide
+// neither the sprite's area nor the lines, and read at their size even
+// where a small preview shows the screen scaled down.
+TEST_F(SaverScreen, TheFrameMeterKeepsClearOfTheMotionAndReadsInAPreview)
+{
+    struct Case {
+        int width, height;
+        double shown;      // the scale the host shows the screen at
+        bool aboveLine;    // room above the start line, in the bottom-left corner
+        double least;      // the box's least height on the screen
+    };
+    // Larger layouts than the test's screen of 800 x 800 are looked at on X11.
+    const Case cases[] = {
+        {640, 480, 1.0, true, 12}, {796, 596, 1.0, false, 12}, {800, 600, 1.0, false, 12},
+        {640, 480, 0.5, true, 12},   // a 320 x 240 preview
+        {640, 480, 0.3125, true, 8}, // 200 x 150: smaller letters, still clear
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " shown at " +
+                                 std::to_string(c.shown);
+        Make(c.width, c.height);
+        dialog->clock->SetText("Show Clock");
+        auto* meter = new TFrameMeter(screen.get());   // the screen's to free
+        meter->SetAbove(screen->Label1, screen->Bounce);
+        meter->SetShownScale(c.shown);
+        screen->Show();
+        Pump(20);
+        meter->Renew();
+        Pump(20);
+        const TRect m = meter->Bounds();
+        EXPECT_GE(m.Left, 0) << what;
+        EXPECT_GE(m.Top, 0) << what;
+        EXPECT_LE(m.Right, c.width) << what;
+        EXPECT_LE(m.Bottom, c.height) << what;
+        const auto clearOf = [&](const TControl* other) {
+            return IntersectRect(m, other->BoundsRect()).IsEmpty();
+        };
+        EXPECT_TRUE(clearOf(screen->Bounce)) << what << ": over the sprite's area";
+        EXPECT_TRUE(clearOf(screen->Label1)) << what << ": over the start line";
+        EXPECT_TRUE(clearOf(screen->DRLabel1)) << what << ": over the clock line";
+        // Letters of 10 to 12 pixels on the screen, in a box of their height.
+        EXPECT_GE((m.Bottom - m.Top) * c.shown, c.least) << what;
+        EXPECT_LE((m.Bottom - m.Top) * c.shown, 17) << what;
+        EXPECT_EQ(m.Bottom == screen->Label1->Top() - 2 && m.Left == 4, c.aboveLine) << what;
+        screen->Hide();
+        Reset();
+    }
+}
+
 TEST_F(SaverScreen, TheScreenShowsItsCompositionThroughALongRun)
 {
     if (const char* expected = std::getenv("VELMORA_EXPECT_PRESENTER")) {

@@ -213,6 +213,23 @@ TEST_F(SettingsFile, EveryKindOfFileLoadsAndSavesByteForByte)
          [](TSettingsValues& v) { v.Edit1 = "Café"; },
          "[Config]\r\nEdit1=Caf\xc3\xa9\r\nClock=\x80 \x9f\r\nFName=Caf\xe9\r\n" +
              Lines("\r\n", {"Banner=100", "Bounce=8", N, F, S})},
+        // What loads is what the dialog holds, and a save writes what it holds.
+        {"a stored message longer than 255 characters: saved as it loaded, cut",
+         "[Config]\nEdit1=" + std::string(300, 'x') + "\n", [](TSettingsValues& v) { v.Edit1 = std::string(255, 'x'); },
+         none, Lines("\n", {"[Config]", "Edit1=" + std::string(255, 'x'), "Banner=100", "Bounce=8", C, N, F, S, M})},
+        {"a long Windows-1252 message: cut, and written in UTF-8",
+         "[Config]\nEdit1=" + std::string(300, '\xe9') + "\n",
+         [](TSettingsValues& v) {
+             v.Edit1.clear();
+             for (int i = 0; i < 255; ++i)
+                 v.Edit1 += "é";
+         },
+         none, [] {
+             std::string e = "Edit1=";
+             for (int i = 0; i < 255; ++i)
+                 e += "é";
+             return Lines("\n", {"[Config]", e, "Banner=100", "Bounce=8", C, N, F, S, M});
+         }()},
         {"duplicates: the first section and the first key count",
          "[config]\nBanner=20\nbanner=30\n\n[CONFIG]\nBounce=9\n", [](TSettingsValues& v) { v.Banner = 20; },
          bounce12,
@@ -394,12 +411,15 @@ TEST_F(SettingsFile, HugeSparseFilesLoadAndKeepEveryByte)
 
 TEST_F(SettingsFile, ReadOnlyDirectoryRaisesAndKeepsTheFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root";
-    TIniFile ini(SettingsFileName);
     WriteIni("[Config]\nBanner=5\n");
+    if (!UseAnOrdinaryUser())
+        GTEST_SKIP() << "permissions do not stop root, and no other user could be made";
     fs::permissions(Config, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(RaisedBySave(ini, Defaults), "Unable to write to NOXIDLE.INI");
+    EXPECT_EQ(InChildAsOrdinaryUser([] {
+                  TIniFile ini(SettingsFileName);
+                  return RaisedBySave(ini, Defaults) == "Unable to write to NOXIDLE.INI" ? 0 : 1;
+              }),
+              0);
     fs::permissions(Config, fs::perms::owner_all);
     EXPECT_EQ(ReadIni(), "[Config]\nBanner=5\n");
 }
