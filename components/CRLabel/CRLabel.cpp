@@ -309,27 +309,31 @@ void TRunString::DrawFrame(TCanvas* ACanvas, const TRect& Fill, int X, int Y)
 
 void TRunString::Paint()
 {
-    // Composed off screen and copied in one piece, so a frame never flickers.
-    TBitmap frame(Width(), Height(), TBitmap::Uncleared);
-    TCanvas* c = frame.Canvas();
+    // Composed where it is repainted, from the kept picture of the text, so
+    // the area is never shown half drawn.
+    TCanvas* c = Canvas();
     Measure(c);
-    // Only the part being repainted reaches the screen, and it is filled.
-    c->SetClipRect(Canvas()->ClipRect());
+    const TRect clip = c->ClipRect();
     const int step = ShownStep();
     const TPoint at = TextOrigin(step);
     KeepTextFor(step);
     // The label's colour, and the kept picture where the text shows.
     const TRect part = ShownPartAt(step);
-    const TRect to = IntersectRect(Rect(part.Left + at.x, part.Top + at.y, part.Right + at.x, part.Bottom + at.y), c->ClipRect());
+    const TRect to = IntersectRect(Rect(part.Left + at.x, part.Top + at.y, part.Right + at.x, part.Bottom + at.y), clip);
     c->Brush()->SetColor(FColor);
-    c->FillRect(c->ClipRect());
-    if (!to.IsEmpty()) {
+    c->Brush()->SetStyle(bsSolid);
+    if (to.IsEmpty()) {
+        c->FillRect(clip);
+    } else {
+        c->FillRect(Rect(clip.Left, clip.Top, clip.Right, to.Top));
+        c->FillRect(Rect(clip.Left, to.Bottom, clip.Right, clip.Bottom));
+        c->FillRect(Rect(clip.Left, to.Top, to.Left, to.Bottom));
+        c->FillRect(Rect(to.Right, to.Top, clip.Right, to.Bottom));
         const int fromX = to.Left - at.x - FTextPictureArea.Left, fromY = to.Top - at.y - FTextPictureArea.Top;
         c->CopyRect(to, FTextPicture->Canvas(), Bounds(fromX, fromY, to.Width(), to.Height()));
     }
-    Canvas()->Draw(0, 0, &frame);
     FShownText = InkRectAt(step);
-    if (Canvas()->ClipRect() == ClientRect())
+    if (clip == ClientRect())
         FWholeInvalid = false;
 }
 
