@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -19,10 +20,11 @@ namespace {
 // Qt's flush: the presenter wherever the X11 one cannot serve.
 class TToolkitPresenter : public TPresenter {
 public:
-    void Present(QWidget* Top, const QImage&, const QRegion& Region) override
+    QRegion Present(QWidget* Top, const QImage&, const QRegion& Region) override
     {
         if (QBackingStore* store = Top->backingStore())
             store->flush(Region, Top->windowHandle());
+        return QRegion();
     }
     const char* Name() const override { return "toolkit"; }
 };
@@ -55,6 +57,22 @@ void SendAtPassEnd()
     QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, loop, [] { SendFrames(); });
     // A loop kept too busy to block still sends when it takes up its next pass.
     QObject::connect(loop, &QAbstractEventDispatcher::awake, loop, [] { SendFrames(); });
+}
+
+// A pass of the loop soon, for frames held back while the display is
+// behind, even when nothing else wakes the program.
+void SendAgainSoon()
+{
+    static QTimer* const timer = [] {
+        auto* t = new QTimer(QAbstractEventDispatcher::instance());
+        t->setSingleShot(true);
+        t->setInterval(8);
+        t->setTimerType(Qt::PreciseTimer);
+        QObject::connect(t, &QTimer::timeout, t, [] { SendFrames(); });
+        return t;
+    }();
+    if (!timer->isActive())
+        timer->start();
 }
 
 // Top's frames, or null while it has had none.
@@ -127,7 +145,10 @@ void SendFrame(TWindowFrames& F)
         QWindow* window = top->windowHandle();
         if (!window || !window->isExposed())
             return;   // the store holds it; an expose is answered from there
-        ThePresenter().Present(top, *store, frame);
+        // What the display cannot take yet goes with the window's next frame.
+        F.Painted += ThePresenter().Present(top, *store, frame);
+        if (!F.Painted.isEmpty())
+            SendAgainSoon();
     }
     if (counts)
         ++F.Frames;

@@ -19,8 +19,10 @@ class QWidget;
 class TPresenter {
 public:
     virtual ~TPresenter() = default;
-    // Region of Store, the pixels of all of Top's window, goes to the display.
-    virtual void Present(QWidget* Top, const QImage& Store, const QRegion& Region) = 0;
+    // Region of Store, the pixels of all of Top's window, goes to the
+    // display. Returns the part held back while the display is behind: it
+    // stays in the store and goes with a later frame.
+    virtual QRegion Present(QWidget* Top, const QImage& Store, const QRegion& Region) = 0;
     // Every window's frame of the pass has been handed over.
     virtual void EndPass() {}
     // "x11" or "toolkit".
