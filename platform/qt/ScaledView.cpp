@@ -4,6 +4,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "Frames.h"
 
 ScaledView::ScaledView(QWidget* Source) : source(Source)
@@ -50,15 +52,19 @@ void ScaledView::PaintArea(QPainter& p, const QRect& Area) const
         return;
     const auto [sx, sy] = ScaleTo(target);
     // All of the store through the clip, not the part under it: the scale
-    // then samples every pixel as a paint of the whole view does.
+    // then samples every pixel as a paint of the whole view does. In bands
+    // of rows few enough that the toolkit scales each in this thread: handing
+    // a larger one to its threads costs more than the scaling.
     ReadStore(source, [&](const QImage& store) {
-        p.save();
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.setClipRect(part);
-        p.translate(target.topLeft());
-        p.scale(sx, sy);
-        p.drawImage(QPoint(0, 0), store);
-        p.restore();
+        for (int y = part.top(); y <= part.bottom(); y += BandRows) {
+            p.save();
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.setClipRect(QRect(part.left(), y, part.width(), std::min(BandRows, part.bottom() + 1 - y)));
+            p.translate(target.topLeft());
+            p.scale(sx, sy);
+            p.drawImage(QPoint(0, 0), store);
+            p.restore();
+        }
     });
 }
 

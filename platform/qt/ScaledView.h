@@ -28,5 +28,6 @@ private:
     std::pair<double, double> ScaleTo(const QRect& Target) const;
     QRect InView(const QRect& R) const;
 
+    static constexpr int BandRows = 64;
     QPointer<QWidget> source;
 };
