@@ -178,6 +178,8 @@ void TControl::SetParent(TWinControl* AParent)
     if (AParent == FParent)
         return;
     if (FParent) {
+        if (FVisible)
+            DamagePlace();
         auto& list = FParent->FControls;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
@@ -188,6 +190,8 @@ void TControl::SetParent(TWinControl* AParent)
         w->setParent(WidgetOf(FParent));
         w->setGeometry(FLeft, FTop, std::max(0, FWidth), std::max(0, FHeight));
         w->setVisible(FVisible);
+        if (FVisible)
+            DamagePlace();
         ApplyParentFont();
         ApplyParentColor();
     } else if (!FPeer->isTopLevel()) {
@@ -204,8 +208,15 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
     FTop = ATop;
     FWidth = AWidth;
     FHeight = AHeight;
-    if (!FPeer->isTopLevel())
-        FPeer->widget()->setGeometry(FLeft, FTop, std::max(0, FWidth), std::max(0, FHeight));
+    if (!FPeer->isTopLevel()) {
+        QWidget* w = FPeer->widget();
+        const bool shown = w->isVisible();
+        if (shown)
+            DamagePlace();
+        w->setGeometry(FLeft, FTop, std::max(0, FWidth), std::max(0, FHeight));
+        if (shown)
+            DamagePlace();
+    }
     BoundsChanged();
 }
 
@@ -222,8 +233,21 @@ void TControl::SetVisible(bool Value)
     if (Value == FVisible)
         return;
     FVisible = Value;
-    if (FParent)
+    if (FParent) {
+        DamagePlace();
         FPeer->widget()->setVisible(Value);
+        DamagePlace();
+    }
+}
+
+// Where the control stands in its parent, shown or not, as damage of the
+// window: what it covered shows again, and what covers it now is painted.
+void TControl::DamagePlace()
+{
+    QWidget* w = FPeer->widget();
+    QWidget* parent = w->parentWidget();
+    if (parent && !FPeer->isTopLevel() && !w->geometry().isEmpty())
+        AddDamage(parent, w->geometry());
 }
 
 bool TControl::Showing() const
@@ -348,8 +372,19 @@ void TControl::RepaintRect(const TRect& R)
     }
 }
 
-void TControl::BringToFront() { FPeer->widget()->raise(); }
-void TControl::SendToBack() { FPeer->widget()->lower(); }
+void TControl::BringToFront()
+{
+    FPeer->widget()->raise();
+    if (FVisible)
+        DamagePlace();
+}
+
+void TControl::SendToBack()
+{
+    FPeer->widget()->lower();
+    if (FVisible)
+        DamagePlace();
+}
 
 TPoint TControl::ClientToScreen(TPoint P) const
 {

@@ -17,9 +17,6 @@ ScaledView::ScaledView(QWidget* Source) : source(Source)
         for (const QRect& part : r)
             AddDamage(this, InView(part));
     });
-    // What the toolkit itself repaints in the form (a control moved, shown
-    // or hidden) it would show nowhere: the form's frame takes it.
-    Source->installEventFilter(this);
 }
 
 ScaledView::~ScaledView()
@@ -33,13 +30,6 @@ void ScaledView::paintEvent(QPaintEvent* e)
     QPainter p(this);
     for (const QRect& r : e->region())
         PaintArea(p, r);
-}
-
-bool ScaledView::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == source && e->type() == QEvent::UpdateRequest)
-        AddDamage(source, source->rect());
-    return false;
 }
 
 // Area of this window: black, with the form's store over it through the scale.

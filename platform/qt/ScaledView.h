@@ -21,7 +21,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void PaintArea(QPainter& p, const QRect& Area) const;
