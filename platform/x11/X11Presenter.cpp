@@ -1,6 +1,12 @@
 // The X11 presenter: a frame's region of a window's store, put over the
 // toolkit's own connection so that it takes its place among the toolkit's
 // other requests, without the toolkit's flush and its wait for the server.
+// It is chosen once, at the first frame (ThePresenter), where the toolkit
+// runs on xcb, every screen has a device pixel ratio of 1 (store pixels go
+// one to one to window pixels) and the server takes the store's 32-bit
+// pixels straight; elsewhere Qt's flush shows the frames. Frames are handed
+// over when the loop is about to block and when it wakes, so a loop too
+// busy to block still sends.
 
 #include <QImage>
 #include <QRegion>
