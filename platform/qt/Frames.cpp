@@ -103,10 +103,39 @@ QRegion InWindow(QWidget* W, const QRect& R)
     return QRegion((R & W->rect()).translated(W->mapTo(top, QPoint(0, 0)))) & top->rect();
 }
 
+// The widget that alone shows all of R, in Top's coordinates: the deepest
+// opaque one that holds R with no widget over it there, and where it stands
+// in Top; Top itself when there is none. Its rendering of R is the window's.
+QWidget* SoleOwner(QWidget* Top, const QRect& R, QPoint& At)
+{
+    QWidget* owner = Top;
+    At = QPoint(0, 0);
+    for (;;) {
+        QWidget* next = nullptr;
+        const QObjectList& children = owner->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {   // the topmost first
+            auto* w = qobject_cast<QWidget*>(*it);
+            if (!w || w->isWindow() || w->isHidden())
+                continue;
+            const QRect place = w->geometry().translated(At);
+            if (!place.intersects(R))
+                continue;
+            if (place.contains(R) && w->testAttribute(Qt::WA_OpaquePaintEvent) && !w->graphicsEffect())
+                next = w;
+            break;   // the topmost widget there decides
+        }
+        if (!next)
+            return owner;
+        At += next->pos();
+        owner = next;
+    }
+}
+
 // Paints Region of Top into its store with the toolkit's rendering of it:
-// its widgets in their order, each clipped by those over it. A store not of
-// the window's size is made anew, and all of it is painted. Returns the
-// store's pixels, or null when there are none to read.
+// its widgets in their order, each clipped by those over it; where one
+// opaque widget alone shows the region, that widget's rendering of it. A
+// store not of the window's size is made anew, and all of it is painted.
+// Returns the store's pixels, or null when there are none to read.
 const QImage* PaintStore(QWidget* Top, QRegion& Region)
 {
     QBackingStore* store = Top->backingStore();
@@ -120,8 +149,13 @@ const QImage* PaintStore(QWidget* Top, QRegion& Region)
     QPaintDevice* device = store->paintDevice();
     if (device && !Region.isEmpty()) {
         QPainter p(device);
+        QPoint at;
+        QWidget* owner = SoleOwner(Top, Region.boundingRect(), at);
         // The region's top-left corner lands on the offset given.
-        Top->render(&p, Region.boundingRect().topLeft(), Region, QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        if (owner == Top)
+            Top->render(&p, Region.boundingRect().topLeft(), Region, QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        else
+            owner->render(&p, Region.boundingRect().topLeft(), Region.translated(-at), QWidget::DrawChildren);
     }
     store->endPaint();
     return device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device) : nullptr;

@@ -79,9 +79,9 @@ private:
     xcb_connection_t* FConnection;
     xcb_gcontext_t FGc;   // for every window of the screen's depth
     bool FShm = false;
-    // Enough for a whole 1920 x 1080 frame in two puts and the steps behind
-    // it, without holding several copies of a large screen.
-    static constexpr std::uint64_t RingBytes = std::uint64_t{12} << 20;
+    // Room for many steps between two fences, and for a whole window's
+    // frame in bands over a few passes, without a copy of a large screen.
+    static constexpr std::uint64_t RingBytes = std::uint64_t{4} << 20;
     static constexpr std::uint64_t MaxPutBytes = RingBytes / 2;
     static constexpr int PutsPerFence = 16;
     static constexpr std::size_t MaxBandBytes = std::size_t{256} << 10;   // of a put inside the request
