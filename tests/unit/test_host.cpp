@@ -394,7 +394,8 @@ TEST(HostedForms, LayoutSizeStandsInForTheScreen)
 
 // A form shown scaled down in a small host window is painted there only
 // where its controls change: after many steps with bounces, new captions,
-// a new picture and the banner running on its own timer, what the view
+// a control hidden, shown and moved, a new picture and the banner running
+// on its own timer, what the view
 // shows is the form painted afresh and scaled whole by a reference of the
 // test's own. The toolkit's smoothing works in fixed point and comes out up
 // to 9 levels off the reference (seen at every check); a stale area or a
@@ -444,6 +445,13 @@ TEST(HostedForms, AScaledViewPaintedOnlyWhereItChangedShowsTheWholeForm)
         banner->TimerTick(banner->Timer());
         if (step % 20 == 0)
             line->SetCaption("Current Time is 10:0" + std::to_string(step / 20));
+        // A control hidden, shown and moved: the view shows what it left.
+        if (step == 39)
+            line->SetVisible(false);
+        if (step == 59)
+            line->SetVisible(true);
+        if (step == 79)
+            line->SetLeft(line->Left() - 150);
         Pump(2);
         if (step % 20 != 0)
             continue;

@@ -402,8 +402,8 @@ TEST_F(TwoScreens, TheOtherScreenIsCoveredAndWatched)
 
 // What the screen shows is the whole screen as it composes, step after step,
 // through bounces and picture swaps, a new caption, a new colour and size, a
-// new size of the screen, a new banner text and an exposure; -fps counts
-// every frame that reached it.
+// new size of the screen, a new banner text, controls hidden, shown, moved
+// and restacked, and an exposure; -fps counts every frame that reached it.
 TEST_F(SaverScreen, TheScreenShowsItsCompositionThroughALongRun)
 {
     if (const char* expected = std::getenv("VELMORA_EXPECT_PRESENTER")) {
@@ -461,6 +461,17 @@ TEST_F(SaverScreen, TheScreenShowsItsCompositionThroughALongRun)
             screen->Banner1->RFont()->SetColor(clYellow);
         if (i == 180)
             screen->Bounce->SetCaption("");
+        // Controls hidden, shown, moved and restacked between a step and its frame.
+        if (i == 100)
+            screen->DRLabel1->SetVisible(false);
+        if (i == 104)
+            screen->DRLabel1->SetVisible(true);
+        if (i == 110)
+            screen->Label1->SetLeft(screen->Label1->Left() + 37);
+        if (i == 185)
+            screen->Label1->BringToFront();
+        if (i == 190)
+            screen->Bounce->BringToFront();
         if (i == 200)
             cover.Show();
         if (i == 210)
