@@ -295,6 +295,19 @@ void TCanvas::FillRect(const TRect& R)
     p->fillRect(ToQRect(R), ToQColor(FBrush.Color()));
 }
 
+void TCanvas::FillAround(const TRect& R, const TRect& Hole)
+{
+    const TRect h = IntersectRect(R, Hole);
+    if (h.IsEmpty()) {
+        FillRect(R);
+        return;
+    }
+    FillRect(Rect(R.Left, R.Top, R.Right, h.Top));
+    FillRect(Rect(R.Left, h.Bottom, R.Right, R.Bottom));
+    FillRect(Rect(R.Left, h.Top, h.Left, h.Bottom));
+    FillRect(Rect(h.Right, h.Top, R.Right, h.Bottom));
+}
+
 void TCanvas::FrameRect(const TRect& R)
 {
     if (R.IsEmpty())

@@ -31,19 +31,12 @@
 #include <deque>
 #include <vector>
 
+#include "FloorWindow.h"
 #include "WakeSharing.h"
 
 namespace {
 
-constexpr int ScreenW = 1920;
-constexpr int ScreenH = 1080;
-constexpr auto SpritePeriod = std::chrono::milliseconds(55);
-constexpr auto BannerPeriod = std::chrono::milliseconds(101);
-constexpr auto ClockPeriod = std::chrono::seconds(1);
-constexpr int SpriteW = 150, SpriteH = 176, SpriteStep = 8;
-constexpr int BannerW = 327, BannerH = 17, BannerTop = 65, BannerStep = 33;
-constexpr int ClockW = 470, ClockH = 40;
-constexpr std::size_t RingBytes = std::size_t{12} << 20;
+constexpr std::size_t RingBytes = std::size_t{4} << 20;   // as the saver's presenter
 constexpr int PutsPerFence = 16;
 
 struct Box {
@@ -88,16 +81,12 @@ private:
 
 int main()
 {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (!c || xcb_connection_has_error(c)) {
-        std::fprintf(stderr, "store_floor: cannot open the display\n");
+    TFloorWindow floor;
+    if (!OpenFloorWindow("store_floor", ScreenW, ScreenH, floor))
         return 1;
-    }
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    if (screen->root_depth != 24) {
-        std::fprintf(stderr, "store_floor: needs a display of depth 24\n");
-        return 1;
-    }
+    xcb_connection_t* c = floor.Connection;
+    const xcb_window_t window = floor.Window;
+    const xcb_gcontext_t gc = floor.Gc;
     const int fd = memfd_create("store-floor", MFD_CLOEXEC);
     void* mapped = fd >= 0 && ftruncate(fd, RingBytes) == 0
                        ? mmap(nullptr, RingBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
@@ -114,14 +103,6 @@ int main()
         return 1;
     }
 
-    const xcb_window_t window = xcb_generate_id(c);
-    const std::uint32_t attributes[] = {screen->black_pixel, 1};
-    xcb_create_window(c, 24, window, screen->root, 0, 0, ScreenW, ScreenH, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, attributes);
-    xcb_map_window(c, window);
-    const xcb_gcontext_t gc = xcb_generate_id(c);
-    const std::uint32_t noExposures = 0;
-    xcb_create_gc(c, gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
     xcb_flush(c);
 
     Store store;
@@ -181,10 +162,7 @@ int main()
     const TWakeSharing::Key bannerKey = wakes.Add(BannerPeriod, now);
     wakes.Add(ClockPeriod, now);
     for (;;) {
-        // steady_clock is CLOCK_MONOTONIC here.
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wakes.NextWake().time_since_epoch()).count();
-        const timespec at{static_cast<time_t>(ns / 1'000'000'000LL), static_cast<long>(ns % 1'000'000'000LL)};
-        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
+        SleepUntilNextWake(wakes);
         Box damage;
         for (const TWakeSharing::Key key : wakes.Wake(TWakeSharing::Clock::now())) {
             if (key == spriteKey) {

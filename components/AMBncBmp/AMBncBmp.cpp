@@ -333,13 +333,8 @@ void TAMBounceImage::Paint()
     const TRect covered = IntersectRect(picture, asked);
     c->Brush()->SetColor(Color());
     c->Brush()->SetStyle(bsSolid);
-    if (covered.IsEmpty()) {
-        c->FillRect(asked);
-    } else {
-        c->FillRect(Rect(asked.Left, asked.Top, asked.Right, covered.Top));
-        c->FillRect(Rect(asked.Left, covered.Bottom, asked.Right, asked.Bottom));
-        c->FillRect(Rect(asked.Left, covered.Top, covered.Left, covered.Bottom));
-        c->FillRect(Rect(covered.Right, covered.Top, asked.Right, covered.Bottom));
+    c->FillAround(asked, covered);
+    if (!covered.IsEmpty()) {
         const int x = FCenterBitmap ? (Width() - FBitmap->Width()) / 2 : 0;
         const int y = FCenterBitmap ? (Height() - FBitmap->Height()) / 2 : 0;
         c->CopyRect(covered, FBitmap->Canvas(),

@@ -322,13 +322,8 @@ void TRunString::Paint()
     const TRect to = IntersectRect(Rect(part.Left + at.x, part.Top + at.y, part.Right + at.x, part.Bottom + at.y), clip);
     c->Brush()->SetColor(FColor);
     c->Brush()->SetStyle(bsSolid);
-    if (to.IsEmpty()) {
-        c->FillRect(clip);
-    } else {
-        c->FillRect(Rect(clip.Left, clip.Top, clip.Right, to.Top));
-        c->FillRect(Rect(clip.Left, to.Bottom, clip.Right, clip.Bottom));
-        c->FillRect(Rect(clip.Left, to.Top, to.Left, to.Bottom));
-        c->FillRect(Rect(to.Right, to.Top, clip.Right, to.Bottom));
+    c->FillAround(clip, to);
+    if (!to.IsEmpty()) {
         const int fromX = to.Left - at.x - FTextPictureArea.Left, fromY = to.Top - at.y - FTextPictureArea.Top;
         c->CopyRect(to, FTextPicture->Canvas(), Bounds(fromX, fromY, to.Width(), to.Height()));
     }

@@ -6,15 +6,7 @@ import os
 import signal
 import time
 
-from harness import Session, run_tests, wait_exit, wait_until
-
-
-def rss_mb(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1]) / 1024
-    return 0.0
+from harness import Session, peak_rss_mb, run_tests, wait_exit, wait_until
 
 
 def test_a_stopped_server_leaves_the_saver_running_and_showing(args):
@@ -22,16 +14,16 @@ def test_a_stopped_server_leaves_the_saver_running_and_showing(args):
     try:
         p, _ = s.start_saver((960, 540))
         time.sleep(2.0)   # the first frames and the first picture swaps are out
-        before = rss_mb(p.pid)
+        before = peak_rss_mb(p.pid)
         server = s.display.proc.pid
         os.kill(server, signal.SIGSTOP)
         try:
             time.sleep(3.0)
             assert p.poll() is None, "the saver ended while the server was stopped"
-            grown = rss_mb(p.pid) - before
+            grown = peak_rss_mb(p.pid) - before
         finally:
             os.kill(server, signal.SIGCONT)
-        assert grown < 20, f"the saver grew by {grown:.1f} MB while the server was stopped"
+        assert grown < 20, f"the saver's peak grew by {grown:.1f} MB while the server was stopped"
 
         # The motion shows again: two looks at the screen a little apart differ.
         def moving():
@@ -41,7 +33,7 @@ def test_a_stopped_server_leaves_the_saver_running_and_showing(args):
             return any(a.pixel(x, y) != b.pixel(x, y) for x in range(0, 1920, 8) for y in range(0, 1080, 8))
 
         assert wait_until(moving, timeout=5), "nothing moves on the screen after the server ran again"
-        assert rss_mb(p.pid) - before < 20
+        assert peak_rss_mb(p.pid) - before < 20
         s.xdo("key", "a")
         t0 = time.time()
         rc = wait_exit(p, 5)
