@@ -40,8 +40,28 @@ TControlPeer::~TControlPeer() { delete FWidget; }
 void TControlPeer::paint(TControl* c, QWidget* w, QPaintEvent* e)
 {
     QPainter p(w);
-    p.setClipRegion(e->region());
-    CanvasBinding bind(&c->FCanvas, &p, w->rect());
+    paintOn(c, p, e->region(), w->rect());
+}
+
+bool TControlPeer::paintInto(QWidget* w, QPainter& p, const QPoint& At, const QRegion& Region)
+{
+    auto* painted = dynamic_cast<PaintedWidget*>(w);
+    if (!painted || !painted->control)
+        return false;
+    for (const QObject* o : w->children())
+        if (o->isWidgetType())
+            return false;   // the toolkit's rendering draws what lies inside
+    p.save();
+    p.translate(At);
+    paintOn(painted->control, p, Region, w->rect());
+    p.restore();
+    return true;
+}
+
+void TControlPeer::paintOn(TControl* c, QPainter& p, const QRegion& Region, const QRect& Bounds)
+{
+    p.setClipRegion(Region);
+    CanvasBinding bind(&c->FCanvas, &p, Bounds);
     try {
         c->Paint();
     } catch (...) {

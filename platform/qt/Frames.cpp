@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "ControlPeer.h"
+
 namespace {
 
 // Qt's flush: the presenter wherever the X11 one cannot serve.
@@ -154,7 +156,7 @@ const QImage* PaintStore(QWidget* Top, QRegion& Region)
         // The region's top-left corner lands on the offset given.
         if (owner == Top)
             Top->render(&p, Region.boundingRect().topLeft(), Region, QWidget::DrawWindowBackground | QWidget::DrawChildren);
-        else
+        else if (!TControlPeer::paintInto(owner, p, at, Region.translated(-at)))
             owner->render(&p, Region.boundingRect().topLeft(), Region.translated(-at), QWidget::DrawChildren);
     }
     store->endPaint();
