@@ -2,9 +2,10 @@
 // The way to the screen. Every top-level window keeps one store, Qt's
 // backing store, which always holds what the window shows. A control marks
 // damage, or paints into the store at once; once per pass of the event
-// loop, before it blocks, every window with damage paints what is still due
-// into its store, with the toolkit's own rendering of the region, and hands
-// store and region to the presenter. That hand-over is one frame.
+// loop, before it blocks and as it wakes, every window with damage paints
+// what is still due into its store, with the toolkit's own rendering of the
+// region (or the Paint of the one opaque control that alone shows it), and
+// hands store and region to the presenter. That hand-over is one frame.
 // Platform-private.
 
 #include <QImage>
