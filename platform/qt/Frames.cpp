@@ -36,9 +36,8 @@ struct TWindowFrames {
     QPointer<QWidget> Top;
     QRegion Due;       // to be painted into the store, then sent
     QRegion Painted;   // painted into the store already, to be sent
-    bool Counts = false;   // the damage holds more than what does not count
-    long Frames = 0;
     TFrameSink Sink;   // set for a window seen through another one
+    TFrameWatch Watch;
 };
 
 std::vector<std::unique_ptr<TWindowFrames>>& Windows()
@@ -168,7 +167,6 @@ void SendFrame(TWindowFrames& F)
     QWidget* top = F.Top;
     QRegion due = std::exchange(F.Due, QRegion());
     QRegion frame = std::exchange(F.Painted, QRegion());
-    const bool counts = std::exchange(F.Counts, false);
     if (!top || !top->isVisible())
         return;   // shown again, it is painted whole
     const QImage* store = PaintStore(top, due);
@@ -186,8 +184,8 @@ void SendFrame(TWindowFrames& F)
         if (!F.Painted.isEmpty())
             SendAgainSoon();
     }
-    if (counts)
-        ++F.Frames;
+    if (F.Watch)
+        F.Watch(frame);
 }
 
 }  // namespace
@@ -206,7 +204,7 @@ TPresenter& ThePresenter()
     return *presenter;
 }
 
-void AddDamage(QWidget* W, const QRect& R, bool Counts)
+void AddDamage(QWidget* W, const QRect& R)
 {
     QWidget* top = W->window();
     if (!top->isVisible())
@@ -216,7 +214,6 @@ void AddDamage(QWidget* W, const QRect& R, bool Counts)
         return;
     TWindowFrames& frames = FramesFor(top);
     frames.Due += r;
-    frames.Counts = frames.Counts || Counts;
 }
 
 bool PaintNow(QWidget* W, const QRect& R)
@@ -232,7 +229,6 @@ bool PaintNow(QWidget* W, const QRect& R)
     }
     frames.Due -= r;
     frames.Painted += r;
-    frames.Counts = true;
     return true;
 }
 
@@ -266,11 +262,7 @@ void SendFrames()
     sending = false;
 }
 
-long FramesOf(const QWidget* Top)
-{
-    const TWindowFrames* frames = Find(Top);
-    return frames ? frames->Frames : 0;
-}
+void WatchFrames(QWidget* Top, TFrameWatch Watch) { FramesFor(Top).Watch = std::move(Watch); }
 
 void ShowThrough(QWidget* Top, TFrameSink Sink) { FramesFor(Top).Sink = std::move(Sink); }
 

@@ -34,10 +34,8 @@ public:
 // the program is built without X11).
 TPresenter* NewX11Presenter();
 
-// Adds R of W (in W's coordinates) to its window's damage. A frame that
-// holds only damage that does not count (a frame meter's own renewal) is
-// sent, but not counted as a frame.
-void AddDamage(QWidget* W, const QRect& R, bool Counts = true);
+// Adds R of W (in W's coordinates) to its window's damage.
+void AddDamage(QWidget* W, const QRect& R);
 // Paints R of W into its window's store now and adds it to the damage.
 // False when the window has no store yet: R stays due.
 bool PaintNow(QWidget* W, const QRect& R);
@@ -45,8 +43,10 @@ bool PaintNow(QWidget* W, const QRect& R);
 void SendFrames();
 // The presenter chosen for this window system.
 TPresenter& ThePresenter();
-// Frames handed over for Top's window since the start.
-long FramesOf(const QWidget* Top);
+// Watch is called with the region (in Top's coordinates) of every frame
+// handed over for Top's window from now on; none stops it.
+using TFrameWatch = std::function<void(const QRegion& Region)>;
+void WatchFrames(QWidget* Top, TFrameWatch Watch);
 
 // A window seen only through another one (a scaled preview): its frames go
 // to Sink, as the region painted into its store, instead of to the presenter.
