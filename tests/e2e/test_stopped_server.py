@@ -19,10 +19,11 @@ def test_a_stopped_server_leaves_the_saver_running_and_showing(args):
         os.kill(server, signal.SIGSTOP)
         try:
             time.sleep(3.0)
-            assert p.poll() is None, "the saver ended while the server was stopped"
+            ended = p.poll()
             grown = peak_rss_mb(p.pid) - before
         finally:
             os.kill(server, signal.SIGCONT)
+        assert ended is None, f"the saver ended with {ended} while the server was stopped: {p.stderr.read()[-2000:]}"
         assert grown < 20, f"the saver's peak grew by {grown:.1f} MB while the server was stopped"
 
         # The motion shows again: two looks at the screen a little apart differ.
