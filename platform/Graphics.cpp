@@ -302,10 +302,16 @@ void TCanvas::FillAround(const TRect& R, const TRect& Hole)
         FillRect(R);
         return;
     }
-    FillRect(Rect(R.Left, R.Top, R.Right, h.Top));
-    FillRect(Rect(R.Left, h.Bottom, R.Right, R.Bottom));
-    FillRect(Rect(R.Left, h.Top, h.Left, h.Bottom));
-    FillRect(Rect(h.Right, h.Top, R.Right, h.Bottom));
+    if (FBrush.Style() == bsClear)
+        return;
+    CanvasPainter p(FImpl.get());
+    if (!p.ok())
+        return;
+    const QColor color = ToQColor(FBrush.Color());
+    for (const TRect& band : {Rect(R.Left, R.Top, R.Right, h.Top), Rect(R.Left, h.Bottom, R.Right, R.Bottom),
+                              Rect(R.Left, h.Top, h.Left, h.Bottom), Rect(h.Right, h.Top, R.Right, h.Bottom)})
+        if (!band.IsEmpty())
+            p->fillRect(ToQRect(band), color);
 }
 
 void TCanvas::FrameRect(const TRect& R)

@@ -277,7 +277,8 @@ void TRunString::TimerTick(TObject*)
     if (FCurrentStep == 0 && OnBegin)
         OnBegin(this);
     ++FCurrentStep;
-    Measure(Canvas());
+    // The text's measures stand from the last change of look or the last
+    // paint: a change of size repaints the whole control, which measures.
     // At once rather than invalidated, so the area is not erased between
     // frames. Only the text's old and new places change from one step to the
     // next, so only they are repainted and sent to the screen.
