@@ -5,7 +5,7 @@ same way in the same run.
 
     bench/measure_saver.py --qzw build/app/QZW [--qzw before=../old/build/app/QZW ...]
                            [--seconds 20] [--size 1920x1080] [--runs 7] [--floor build/bench/motion_floor]
-                           [--preview 320x240]
+                           [--store-floor build/bench/store_floor] [--preview 320x240]
 
 --qzw may be given several times, each as a path or as NAME=PATH: every
 build is measured in the same seconds as the others, so that a before and an
@@ -14,6 +14,10 @@ after are compared under the same load.
 (sprite, banner and clock each on its own pace, with the pictures on the
 server, one write a wake): what showing that motion costs at the least,
 program and server, on this machine.
+--store-floor adds a bare loop with the same motion kept in one client-side
+store, each wake's change sent with one shared-memory put: what the saver's
+own way of drawing costs at the least. Every saver's ratio to each floor
+given is reported.
 
 --preview WxH measures the saver as a desktop's settings show it: velmora
 (built beside each QZW) and the peer drawing in a host window of that size,
@@ -163,6 +167,7 @@ def main():
     ap.add_argument("--size", default="1920x1080")
     ap.add_argument("--runs", type=int, default=1)
     ap.add_argument("--floor", help="the motion_floor program, measured beside the others")
+    ap.add_argument("--store-floor", help="the store_floor program, measured beside the others")
     ap.add_argument("--preview", help="WxH: velmora and the peer in a host window of this size instead")
     a = ap.parse_args()
     size = tuple(int(v) for v in a.size.split("x"))
@@ -176,6 +181,8 @@ def main():
     savers = [name for name, _ in subjects]
     if a.floor and not preview:
         subjects.append(("floor", [a.floor]))
+    if a.store_floor and not preview:
+        subjects.append(("store floor", [a.store_floor]))
     if have_peer:
         subjects.append(("noseguy", [PEER] if preview else [PEER, "-root"]))
     where = f"in a {a.preview} host window on " if preview else ""
@@ -199,7 +206,7 @@ def main():
               f"{m['rss']:>6.1f} MB {m['xrss']:>6.1f} MB {m['xshm']:>6.1f} MB")
     for name in savers:
         parts = []
-        for other in ("noseguy", "floor"):
+        for other in ("noseguy", "floor", "store floor"):
             if other in med and med[other]["total"]:
                 parts.append(f"{med[name]['total'] / med[other]['total']:.2f} x {other}")
         if "floor" in med:

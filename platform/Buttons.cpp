@@ -29,8 +29,11 @@ public:
     // default depends on where the focus is.
     void updateButtons()
     {
-        for (BitBtnWidget* b : window()->findChildren<BitBtnWidget*>())
-            b->update();
+        // Without a meta-object of its own, the search finds every button
+        // of the toolkit's: only this kind has a control.
+        for (QAbstractButton* w : window()->findChildren<QAbstractButton*>())
+            if (auto* b = dynamic_cast<BitBtnWidget*>(w); b && b->control)
+                b->control->Invalidate();
     }
 
 protected:

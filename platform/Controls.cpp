@@ -40,8 +40,28 @@ TControlPeer::~TControlPeer() { delete FWidget; }
 void TControlPeer::paint(TControl* c, QWidget* w, QPaintEvent* e)
 {
     QPainter p(w);
-    p.setClipRegion(e->region());
-    CanvasBinding bind(&c->FCanvas, &p, w->rect());
+    paintOn(c, p, e->region(), w->rect());
+}
+
+bool TControlPeer::paintInto(QWidget* w, QPainter& p, const QPoint& At, const QRegion& Region)
+{
+    auto* painted = dynamic_cast<PaintedWidget*>(w);
+    if (!painted || !painted->control)
+        return false;
+    for (const QObject* o : w->children())
+        if (o->isWidgetType())
+            return false;   // the toolkit's rendering draws what lies inside
+    p.save();
+    p.translate(At);
+    paintOn(painted->control, p, Region, w->rect());
+    p.restore();
+    return true;
+}
+
+void TControlPeer::paintOn(TControl* c, QPainter& p, const QRegion& Region, const QRect& Bounds)
+{
+    p.setClipRegion(Region);
+    CanvasBinding bind(&c->FCanvas, &p, Bounds);
     try {
         c->Paint();
     } catch (...) {
@@ -178,6 +198,8 @@ void TControl::SetParent(TWinControl* AParent)
     if (AParent == FParent)
         return;
     if (FParent) {
+        if (FVisible)
+            DamagePlace();
         auto& list = FParent->FControls;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
@@ -188,6 +210,8 @@ void TControl::SetParent(TWinControl* AParent)
         w->setParent(WidgetOf(FParent));
         w->setGeometry(FLeft, FTop, std::max(0, FWidth), std::max(0, FHeight));
         w->setVisible(FVisible);
+        if (FVisible)
+            DamagePlace();
         ApplyParentFont();
         ApplyParentColor();
     } else if (!FPeer->isTopLevel()) {
@@ -204,8 +228,15 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
     FTop = ATop;
     FWidth = AWidth;
     FHeight = AHeight;
-    if (!FPeer->isTopLevel())
-        FPeer->widget()->setGeometry(FLeft, FTop, std::max(0, FWidth), std::max(0, FHeight));
+    if (!FPeer->isTopLevel()) {
+        QWidget* w = FPeer->widget();
+        const bool shown = w->isVisible();
+        if (shown)
+            DamagePlace();
+        w->setGeometry(FLeft, FTop, std::max(0, FWidth), std::max(0, FHeight));
+        if (shown)
+            DamagePlace();
+    }
     BoundsChanged();
 }
 
@@ -222,8 +253,21 @@ void TControl::SetVisible(bool Value)
     if (Value == FVisible)
         return;
     FVisible = Value;
-    if (FParent)
+    if (FParent) {
+        DamagePlace();
         FPeer->widget()->setVisible(Value);
+        DamagePlace();
+    }
+}
+
+// Where the control stands in its parent, shown or not, as damage of the
+// window: what it covered shows again, and what covers it now is painted.
+void TControl::DamagePlace()
+{
+    QWidget* w = FPeer->widget();
+    QWidget* parent = w->parentWidget();
+    if (parent && !FPeer->isTopLevel() && !w->geometry().isEmpty())
+        AddDamage(parent, w->geometry());
 }
 
 bool TControl::Showing() const
@@ -348,8 +392,19 @@ void TControl::RepaintRect(const TRect& R)
     }
 }
 
-void TControl::BringToFront() { FPeer->widget()->raise(); }
-void TControl::SendToBack() { FPeer->widget()->lower(); }
+void TControl::BringToFront()
+{
+    FPeer->widget()->raise();
+    if (FVisible)
+        DamagePlace();
+}
+
+void TControl::SendToBack()
+{
+    FPeer->widget()->lower();
+    if (FVisible)
+        DamagePlace();
+}
 
 TPoint TControl::ClientToScreen(TPoint P) const
 {

@@ -153,6 +153,7 @@ protected:
     friend class TWinControl;
 
 private:
+    void DamagePlace();
     void Init();
     void ApplyParentFont();
     void ApplyParentColor();

@@ -41,7 +41,7 @@ public:
         text = t;
         place();
         raise();
-        AddDamage(this, rect(), false);
+        AddDamage(this, rect());
     }
     void setAbove(QWidget* l, QWidget* a)
     {
@@ -166,9 +166,9 @@ private:
             setFont(f);
         if (to == geometry())
             return;
-        AddDamage(parentWidget(), geometry(), false);   // what it leaves shows again
+        AddDamage(parentWidget(), geometry());   // what it leaves shows again
         setGeometry(to);
-        AddDamage(this, rect(), false);
+        AddDamage(this, rect());
     }
 
     QString text;
@@ -185,10 +185,11 @@ public:
     MeterWidget* meter = nullptr;   // a child of the form's widget
     QElapsedTimer wall;
     double cpu = 0;
-    long shown = 0;   // the form's frames when last renewed
+    long frames = 0;   // the form's frames, but for the meter's own renewals
+    long shown = 0;    // of those, the ones before the last renewal
     std::string caption;
 
-    int Count() const { return static_cast<int>(FramesOf(form) - shown); }
+    int Count() const { return static_cast<int>(frames - shown); }
 };
 
 TFrameMeter::TFrameMeter(TForm* AForm)
@@ -199,7 +200,11 @@ TFrameMeter::TFrameMeter(TForm* AForm)
     FImpl->meter = new MeterWidget(f);
     FImpl->wall.start();
     FImpl->cpu = ProcessSeconds();
-    FImpl->shown = FramesOf(f);
+    // A frame that shows nothing but the meter's box is its own renewal.
+    WatchFrames(f, [impl = FImpl.get()](const QRegion& Region) {
+        if (!impl->meter || !impl->meter->geometry().contains(Region.boundingRect()))
+            ++impl->frames;
+    });
     FImpl->caption = "FPS: -";
     FImpl->meter->setText(ToQ(FImpl->caption));
     FImpl->meter->show();
@@ -209,8 +214,10 @@ TFrameMeter::TFrameMeter(TForm* AForm)
 
 TFrameMeter::~TFrameMeter()
 {
-    if (FImpl->form)
+    if (FImpl->form) {
+        WatchFrames(FImpl->form, {});
         delete FImpl->meter;
+    }
 }
 
 int TFrameMeter::Frames() const { return FImpl->Count(); }
@@ -237,7 +244,7 @@ void TFrameMeter::Renew()
     const double fps = FImpl->Count() / seconds;
     const double load = 100.0 * (cpu - FImpl->cpu) / seconds;
     FImpl->cpu = cpu;
-    FImpl->shown = FramesOf(FImpl->form);
+    FImpl->shown = FImpl->frames;
     char text[64];
     std::snprintf(text, sizeof text, "FPS: %.1f  Load: %.1f%%", fps, load);
     FImpl->caption = text;

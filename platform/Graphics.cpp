@@ -295,6 +295,25 @@ void TCanvas::FillRect(const TRect& R)
     p->fillRect(ToQRect(R), ToQColor(FBrush.Color()));
 }
 
+void TCanvas::FillAround(const TRect& R, const TRect& Hole)
+{
+    const TRect h = IntersectRect(R, Hole);
+    if (h.IsEmpty()) {
+        FillRect(R);
+        return;
+    }
+    if (FBrush.Style() == bsClear)
+        return;
+    CanvasPainter p(FImpl.get());
+    if (!p.ok())
+        return;
+    const QColor color = ToQColor(FBrush.Color());
+    for (const TRect& band : {Rect(R.Left, R.Top, R.Right, h.Top), Rect(R.Left, h.Bottom, R.Right, R.Bottom),
+                              Rect(R.Left, h.Top, h.Left, h.Bottom), Rect(h.Right, h.Top, R.Right, h.Bottom)})
+        if (!band.IsEmpty())
+            p->fillRect(ToQRect(band), color);
+}
+
 void TCanvas::FrameRect(const TRect& R)
 {
     if (R.IsEmpty())

@@ -111,6 +111,8 @@ public:
     TPen* Pen() { return &FPen; }
 
     void FillRect(const TRect& R);
+    // Fills R but for the part that Hole covers, as up to four bands.
+    void FillAround(const TRect& R, const TRect& Hole);
     // A one-pixel outline in the brush colour.
     void FrameRect(const TRect& R);
     // A one-pixel outline inside R (right and bottom exclusive): the top row

@@ -94,9 +94,9 @@ TSpinEdit::TSpinEdit(TComponent* AOwner) : TWinControl(AOwner, std::make_unique<
     SpinWidget* s = SpinOf(this);
     // Set here, not when the peer is attached: only now is this a spin edit.
     s->control = this;
-    QObject::connect(s->edit(), &QLineEdit::textChanged, s, [this, s] {
+    QObject::connect(s->edit(), &QLineEdit::textChanged, s, [this] {
         // The arrows' enabled look follows the number.
-        s->update();
+        Invalidate();
         if (OnChange)
             CallGuarded([this] { OnChange(this); });
     });
@@ -119,7 +119,7 @@ void TSpinEdit::SetMinValue(std::int32_t Value)
     if (Value == FMinValue)
         return;
     FMinValue = Value;
-    SpinOf(this)->update();
+    Invalidate();
 }
 
 void TSpinEdit::SetMaxValue(std::int32_t Value)
@@ -127,7 +127,7 @@ void TSpinEdit::SetMaxValue(std::int32_t Value)
     if (Value == FMaxValue)
         return;
     FMaxValue = Value;
-    SpinOf(this)->update();
+    Invalidate();
 }
 
 void TSpinEdit::SetIncrement(std::int32_t Value)

@@ -20,18 +20,11 @@
 #include <ctime>
 #include <vector>
 
+#include "FloorWindow.h"
 #include "WakeSharing.h"
 
 namespace {
 
-constexpr int ScreenW = 1920;
-constexpr int ScreenH = 1080;
-constexpr auto SpritePeriod = std::chrono::milliseconds(55);
-constexpr auto BannerPeriod = std::chrono::milliseconds(101);
-constexpr auto ClockPeriod = std::chrono::seconds(1);
-constexpr int SpriteW = 150, SpriteH = 176, SpriteStep = 8;
-constexpr int BannerW = 327, BannerH = 17, BannerTop = 65, BannerStep = 33;   // the text and a step's backdrop
-constexpr int ClockW = 470, ClockH = 40;
 
 void Fill(xcb_connection_t* C, xcb_drawable_t D, xcb_gcontext_t Gc, int X, int Y, int Width, int Height, std::uint32_t Color)
 {
@@ -56,24 +49,12 @@ xcb_pixmap_t Picture(xcb_connection_t* C, xcb_window_t W, xcb_gcontext_t Gc, int
 
 int main()
 {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (!c || xcb_connection_has_error(c)) {
-        std::fprintf(stderr, "motion_floor: cannot open the display\n");
+    TFloorWindow floor;
+    if (!OpenFloorWindow("motion_floor", ScreenW, ScreenH, floor))
         return 1;
-    }
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    if (screen->root_depth != 24) {
-        std::fprintf(stderr, "motion_floor: needs a display of depth 24\n");
-        return 1;
-    }
-    const xcb_window_t window = xcb_generate_id(c);
-    const std::uint32_t attributes[] = {screen->black_pixel, 1};
-    xcb_create_window(c, 24, window, screen->root, 0, 0, ScreenW, ScreenH, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, attributes);
-    xcb_map_window(c, window);
-    const xcb_gcontext_t gc = xcb_generate_id(c);
-    const std::uint32_t noExposures = 0;
-    xcb_create_gc(c, gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    xcb_connection_t* c = floor.Connection;
+    const xcb_window_t window = floor.Window;
+    const xcb_gcontext_t gc = floor.Gc;
     // The sprite with a step of backdrop all round it, as the saver keeps it:
     // one copy draws it in its new place and clears the old.
     const xcb_pixmap_t sprite = Picture(c, window, gc, SpriteW + 2 * SpriteStep, SpriteH + 2 * SpriteStep, SpriteStep, SpriteStep,
@@ -89,10 +70,7 @@ int main()
     const TWakeSharing::Key bannerKey = wakes.Add(BannerPeriod, now);
     wakes.Add(ClockPeriod, now);
     for (;;) {
-        // steady_clock is CLOCK_MONOTONIC here.
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wakes.NextWake().time_since_epoch()).count();
-        const timespec at{static_cast<time_t>(ns / 1'000'000'000LL), static_cast<long>(ns % 1'000'000'000LL)};
-        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
+        SleepUntilNextWake(wakes);
         for (const TWakeSharing::Key key : wakes.Wake(TWakeSharing::Clock::now())) {
             if (key == spriteKey) {
                 if (x + dx < SpriteStep || x + dx + SpriteW + SpriteStep > ScreenW)

@@ -63,7 +63,6 @@ TAMBounceImage::TAMBounceImage(TComponent* AOwner) : TGraphicControl(AOwner)
     FBounceTimer->OnTimer = [this](TObject*) { BounceTick(); };
     FBounceTimer->SetEnabled(false);
     FBitmap = std::make_unique<TBitmap>();
-    FBuffer = std::make_unique<TBitmap>();
     FBounceBitmap = std::make_unique<TBounceBitmap>();
     FBounceBitmap->SetOwnerImage(this);
     SetBounce(true);
@@ -76,7 +75,6 @@ TAMBounceImage::~TAMBounceImage()
     delete FBounceTimer;
     FBounceTimer = nullptr;
     FBitmap.reset();
-    FBuffer.reset();
     FBounceBitmap.reset();
 }
 
@@ -254,22 +252,51 @@ TRect TAMBounceImage::SpriteRect() const
     return Bounds(FBounceBitmap->Left(), FBounceBitmap->Top(), sprite->Width(), sprite->Height());
 }
 
-// Whether everything but the sprite's place is as the screen shows it.
-bool TAMBounceImage::SameLook() const
+// Where the background picture lands in the control: centred, or from the
+// top-left corner.
+TRect TAMBounceImage::PictureRect() const
 {
-    const TShown& c = FShown;
-    return c.Valid && c.Width == Width() && c.Height == Height() && c.Background == FBitmap->ContentKey()
-        && c.Center == FCenterBitmap && c.Color == Color() && c.ColorRGB == ColorToRGB(Color()) && c.Font.SameAs(*Font())
-        && c.Caption == Caption();
+    if (FBitmap->Empty())
+        return TRect{};
+    const int bw = FBitmap->Width();
+    const int bh = FBitmap->Height();
+    const int x = FCenterBitmap ? (Width() - bw) / 2 : 0;
+    const int y = FCenterBitmap ? (Height() - bh) / 2 : 0;
+    return IntersectRect(Bounds(x, y, bw, bh), ClientRect());
 }
 
-// The whole control after any change of look; otherwise only the sprite's
-// old and new places, as one rectangle when they overlap enough and as two
-// when that costs less.
+// Whether everything but the background picture and the sprite's place is
+// as the screen shows it.
+bool TAMBounceImage::SameFrame() const
+{
+    const TShown& c = FShown;
+    return c.Valid && c.Width == Width() && c.Height == Height() && c.Center == FCenterBitmap && c.Color == Color()
+        && c.ColorRGB == ColorToRGB(Color()) && c.Font.SameAs(*Font()) && c.Caption == Caption();
+}
+
+// Whether everything but the sprite's place is as the screen shows it.
+bool TAMBounceImage::SameLook() const { return SameFrame() && FShown.Background == FBitmap->ContentKey(); }
+
+// The whole control after any change of look; where either picture stands
+// after a new background picture; otherwise only the sprite's old and new
+// places, as one rectangle when they overlap enough and as two when that
+// costs less.
 void TAMBounceImage::RepaintStep()
 {
     if (FBounceBitmap->Bitmap()->Empty())
         return;   // the paint would draw nothing
+    if (!SameLook() && SameFrame()) {
+        FPictureRepaint = true;
+        struct Done {
+            bool& Flag;
+            ~Done() { Flag = false; }
+        } done{FPictureRepaint};
+        const TRect pictures = UnionRect(FShown.Picture, PictureRect());
+        const TRect sprites = UnionRect(FShown.Sprite, IntersectRect(SpriteRect(), ClientRect()));
+        RepaintRect(pictures);
+        if (SameLook() && Contains(pictures, sprites))
+            return;   // the sprite's places are painted already
+    }
     if (!SameLook()) {
         Repaint();
         return;
@@ -287,6 +314,9 @@ void TAMBounceImage::RepaintStep()
 
 // ---------------------------------------------------------------- the paint
 
+// The frame is composed straight into the canvas, only where it is
+// repainted: the colour where the background picture leaves the area
+// uncovered, the picture, the sprite over it and the caption over all.
 void TAMBounceImage::Paint()
 {
     const TBitmap* sprite = FBounceBitmap->Bitmap();
@@ -294,62 +324,59 @@ void TAMBounceImage::Paint()
         FShown.Valid = false;   // the screen under the control is not ours now
         return;
     }
-    TImageList images(sprite->Width(), sprite->Height());
     const TRect R = Rect(0, 0, Width(), Height());
-    // Composed only where the screen is repainted: the pixels there are
-    // those of the whole frame.
-    const TRect asked = IntersectRect(Canvas()->ClipRect(), R);
-    FBuffer->SetSize(Width(), Height());
-    if (FBuffer->Empty() || asked.IsEmpty())
+    TCanvas* c = Canvas();
+    const TRect asked = IntersectRect(c->ClipRect(), R);
+    if (asked.IsEmpty())
         return;
-    TCanvas* c = FBuffer->Canvas();
-    c->SetClipRect(asked);
-    struct Unclip {
-        TCanvas* Canvas;
-        ~Unclip() { Canvas->ClearClipRect(); }
-    } unclip{c};
-    c->SetFont(Font());
+    const TRect picture = PictureRect();
+    const TRect covered = IntersectRect(picture, asked);
     c->Brush()->SetColor(Color());
-    c->FillRect(R);
-    if (!FBitmap->Empty()) {
-        const int bw = FBitmap->Width();
-        const int bh = FBitmap->Height();
-        if (FCenterBitmap) {
-            const int x = (Width() - bw) / 2;
-            const int y = (Height() - bh) / 2;
-            c->CopyRect(Rect(x, y, x + bw, y + bh), FBitmap->Canvas(), Rect(0, 0, bw, bh));
-        } else {
-            c->CopyRect(R, FBitmap->Canvas(), R);
-        }
+    c->Brush()->SetStyle(bsSolid);
+    c->FillAround(asked, covered);
+    if (!covered.IsEmpty()) {
+        const int x = FCenterBitmap ? (Width() - FBitmap->Width()) / 2 : 0;
+        const int y = FCenterBitmap ? (Height() - FBitmap->Height()) / 2 : 0;
+        c->CopyRect(covered, FBitmap->Canvas(),
+                    Bounds(covered.Left - x, covered.Top - y, covered.Width(), covered.Height()));
     }
+    TImageList images(sprite->Width(), sprite->Height());
     images.Draw(c, FBounceBitmap->Left(), FBounceBitmap->Top(), images.AddMasked(sprite, FBounceBitmap->TransparentColor()));
-    c->Brush()->SetStyle(bsClear);
     const std::string& text = Caption();
     if (!text.empty()) {
-        const int x = (FBuffer->Width() - c->TextWidth(text)) / 2;
-        const int y = (FBuffer->Height() - c->TextHeight(text)) / 2;
+        c->SetFont(Font());
+        c->Brush()->SetStyle(bsClear);
+        const int x = (Width() - c->TextWidth(text)) / 2;
+        const int y = (Height() - c->TextHeight(text)) / 2;
         c->TextOut(x, y, text);
     }
-    Canvas()->CopyRect(asked, c, asked);
 
     // What the screen shows now: all of this frame after a whole paint;
-    // after a part of one, the rest only while the look stayed the same.
+    // after a part of one, the rest only while the look stayed the same, or
+    // where a new picture was repainted wherever either picture stands.
+    const TRect now = IntersectRect(SpriteRect(), R);
     if (asked == R) {
         FShown.Valid = true;
         FShown.Width = Width();
         FShown.Height = Height();
         FShown.Background = FBitmap->ContentKey();
+        FShown.Picture = picture;
         FShown.Center = FCenterBitmap;
         FShown.Color = Color();
         FShown.ColorRGB = ColorToRGB(Color());
         if (!FShown.Font.SameAs(*Font()))
             FShown.Font.Assign(Font());
         FShown.Caption = Caption();
-        FShown.Sprite = IntersectRect(SpriteRect(), R);
-    } else if (!SameLook()) {
-        FShown.Valid = false;
-    } else {
-        const TRect now = IntersectRect(SpriteRect(), R);
-        FShown.Sprite = Contains(asked, FShown.Sprite) ? now : UnionRect(FShown.Sprite, now);
+        FShown.Sprite = now;
+        return;
     }
+    if (!SameLook()) {
+        if (!FPictureRepaint || !SameFrame() || !Contains(asked, UnionRect(FShown.Picture, picture))) {
+            FShown.Valid = false;
+            return;
+        }
+        FShown.Background = FBitmap->ContentKey();
+        FShown.Picture = picture;
+    }
+    FShown.Sprite = Contains(asked, FShown.Sprite) ? now : UnionRect(FShown.Sprite, now);
 }

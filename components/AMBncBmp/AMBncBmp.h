@@ -121,11 +121,14 @@ private:
         TColor ColorRGB = 0;
         TFont Font;
         std::string Caption;
-        TRect Sprite;   // where the sprite's pixels may stand
+        TRect Picture;   // where the background picture stands
+        TRect Sprite;    // where the sprite's pixels may stand
     };
 
     void CaptureScreen();
     TRect SpriteRect() const;
+    TRect PictureRect() const;
+    bool SameFrame() const;
     bool SameLook() const;
     void RepaintStep();
 
@@ -135,7 +138,6 @@ private:
     bool FBounce = false;   // the constructor's write turns it on, with the timer
     std::unique_ptr<TBounceBitmap> FBounceBitmap;
     std::string FBounceSound;
-    std::unique_ptr<TBitmap> FBuffer;
     bool FCenterBitmap = true;
     TDirections FDirection = up_right;
     std::int16_t FInterval = 100;
@@ -143,4 +145,5 @@ private:
     TTimer* FBounceTimer = nullptr;   // owned as a component
 
     TShown FShown;
+    bool FPictureRepaint = false;   // a repaint of where the old and the new picture stand
 };

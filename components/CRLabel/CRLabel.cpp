@@ -277,7 +277,8 @@ void TRunString::TimerTick(TObject*)
     if (FCurrentStep == 0 && OnBegin)
         OnBegin(this);
     ++FCurrentStep;
-    Measure(Canvas());
+    // The text's measures stand from the last change of look or the last
+    // paint: a change of size repaints the whole control, which measures.
     // At once rather than invalidated, so the area is not erased between
     // frames. Only the text's old and new places change from one step to the
     // next, so only they are repainted and sent to the screen.
@@ -309,27 +310,26 @@ void TRunString::DrawFrame(TCanvas* ACanvas, const TRect& Fill, int X, int Y)
 
 void TRunString::Paint()
 {
-    // Composed off screen and copied in one piece, so a frame never flickers.
-    TBitmap frame(Width(), Height(), TBitmap::Uncleared);
-    TCanvas* c = frame.Canvas();
+    // Composed where it is repainted, from the kept picture of the text, so
+    // the area is never shown half drawn.
+    TCanvas* c = Canvas();
     Measure(c);
-    // Only the part being repainted reaches the screen, and it is filled.
-    c->SetClipRect(Canvas()->ClipRect());
+    const TRect clip = c->ClipRect();
     const int step = ShownStep();
     const TPoint at = TextOrigin(step);
     KeepTextFor(step);
     // The label's colour, and the kept picture where the text shows.
     const TRect part = ShownPartAt(step);
-    const TRect to = IntersectRect(Rect(part.Left + at.x, part.Top + at.y, part.Right + at.x, part.Bottom + at.y), c->ClipRect());
+    const TRect to = IntersectRect(Rect(part.Left + at.x, part.Top + at.y, part.Right + at.x, part.Bottom + at.y), clip);
     c->Brush()->SetColor(FColor);
-    c->FillRect(c->ClipRect());
+    c->Brush()->SetStyle(bsSolid);
+    c->FillAround(clip, to);
     if (!to.IsEmpty()) {
         const int fromX = to.Left - at.x - FTextPictureArea.Left, fromY = to.Top - at.y - FTextPictureArea.Top;
         c->CopyRect(to, FTextPicture->Canvas(), Bounds(fromX, fromY, to.Width(), to.Height()));
     }
-    Canvas()->Draw(0, 0, &frame);
     FShownText = InkRectAt(step);
-    if (Canvas()->ClipRect() == ClientRect())
+    if (clip == ClientRect())
         FWholeInvalid = false;
 }
 

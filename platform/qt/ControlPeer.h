@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QPaintEvent;
+class QPainter;
 class QMouseEvent;
 class TControl;
 
@@ -29,6 +30,10 @@ public:
 
     // The routes from widget events into the control; each one is guarded.
     static void paint(TControl* c, QWidget* w, QPaintEvent* e);
+    // Paints Region (in w's coordinates) of a windowless control's widget
+    // that holds no widgets onto p, w's top-left corner at At, as its paint
+    // event does; false, painting nothing, for any other widget.
+    static bool paintInto(QWidget* w, QPainter& p, const QPoint& At, const QRegion& Region);
     static void mousePress(TControl* c, QMouseEvent* e);
     static void mouseRelease(TControl* c, QWidget* w, QMouseEvent* e);
     static void mouseDoubleClick(TControl* c, QMouseEvent* e);
@@ -40,6 +45,10 @@ public:
     static void moved(TControl* c, const QRect& g);
 
 private:
+    // Region of c onto p, whose coordinates are c's: c's Paint with its
+    // canvas bound to p and clipped to Region.
+    static void paintOn(TControl* c, QPainter& p, const QRegion& Region, const QRect& Bounds);
+
     QWidget* FWidget;
     TControl* FControl = nullptr;
 };

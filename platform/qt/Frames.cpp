@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -14,15 +15,18 @@
 #include <utility>
 #include <vector>
 
+#include "ControlPeer.h"
+
 namespace {
 
 // Qt's flush: the presenter wherever the X11 one cannot serve.
 class TToolkitPresenter : public TPresenter {
 public:
-    void Present(QWidget* Top, const QImage&, const QRegion& Region) override
+    QRegion Present(QWidget* Top, const QImage&, const QRegion& Region) override
     {
         if (QBackingStore* store = Top->backingStore())
             store->flush(Region, Top->windowHandle());
+        return QRegion();
     }
     const char* Name() const override { return "toolkit"; }
 };
@@ -32,9 +36,8 @@ struct TWindowFrames {
     QPointer<QWidget> Top;
     QRegion Due;       // to be painted into the store, then sent
     QRegion Painted;   // painted into the store already, to be sent
-    bool Counts = false;   // the damage holds more than what does not count
-    long Frames = 0;
     TFrameSink Sink;   // set for a window seen through another one
+    TFrameWatch Watch;
 };
 
 std::vector<std::unique_ptr<TWindowFrames>>& Windows()
@@ -55,6 +58,22 @@ void SendAtPassEnd()
     QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, loop, [] { SendFrames(); });
     // A loop kept too busy to block still sends when it takes up its next pass.
     QObject::connect(loop, &QAbstractEventDispatcher::awake, loop, [] { SendFrames(); });
+}
+
+// A pass of the loop soon, for frames held back while the display is
+// behind, even when nothing else wakes the program.
+void SendAgainSoon()
+{
+    static QTimer* const timer = [] {
+        auto* t = new QTimer(QAbstractEventDispatcher::instance());
+        t->setSingleShot(true);
+        t->setInterval(8);
+        t->setTimerType(Qt::PreciseTimer);
+        QObject::connect(t, &QTimer::timeout, t, [] { SendFrames(); });
+        return t;
+    }();
+    if (!timer->isActive())
+        timer->start();
 }
 
 // Top's frames, or null while it has had none.
@@ -85,10 +104,39 @@ QRegion InWindow(QWidget* W, const QRect& R)
     return QRegion((R & W->rect()).translated(W->mapTo(top, QPoint(0, 0)))) & top->rect();
 }
 
+// The widget that alone shows all of R, in Top's coordinates: the deepest
+// opaque one that holds R with no widget over it there, and where it stands
+// in Top; Top itself when there is none. Its rendering of R is the window's.
+QWidget* SoleOwner(QWidget* Top, const QRect& R, QPoint& At)
+{
+    QWidget* owner = Top;
+    At = QPoint(0, 0);
+    for (;;) {
+        QWidget* next = nullptr;
+        const QObjectList& children = owner->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {   // the topmost first
+            auto* w = qobject_cast<QWidget*>(*it);
+            if (!w || w->isWindow() || w->isHidden())
+                continue;
+            const QRect place = w->geometry().translated(At);
+            if (!place.intersects(R))
+                continue;
+            if (place.contains(R) && w->testAttribute(Qt::WA_OpaquePaintEvent) && !w->graphicsEffect())
+                next = w;
+            break;   // the topmost widget there decides
+        }
+        if (!next)
+            return owner;
+        At += next->pos();
+        owner = next;
+    }
+}
+
 // Paints Region of Top into its store with the toolkit's rendering of it:
-// its widgets in their order, each clipped by those over it. A store not of
-// the window's size is made anew, and all of it is painted. Returns the
-// store's pixels, or null when there are none to read.
+// its widgets in their order, each clipped by those over it; where one
+// opaque widget alone shows the region, that widget's rendering of it. A
+// store not of the window's size is made anew, and all of it is painted.
+// Returns the store's pixels, or null when there are none to read.
 const QImage* PaintStore(QWidget* Top, QRegion& Region)
 {
     QBackingStore* store = Top->backingStore();
@@ -102,8 +150,13 @@ const QImage* PaintStore(QWidget* Top, QRegion& Region)
     QPaintDevice* device = store->paintDevice();
     if (device && !Region.isEmpty()) {
         QPainter p(device);
+        QPoint at;
+        QWidget* owner = SoleOwner(Top, Region.boundingRect(), at);
         // The region's top-left corner lands on the offset given.
-        Top->render(&p, Region.boundingRect().topLeft(), Region, QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        if (owner == Top)
+            Top->render(&p, Region.boundingRect().topLeft(), Region, QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        else if (!TControlPeer::paintInto(owner, p, at, Region.translated(-at)))
+            owner->render(&p, Region.boundingRect().topLeft(), Region.translated(-at), QWidget::DrawChildren);
     }
     store->endPaint();
     return device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device) : nullptr;
@@ -114,7 +167,6 @@ void SendFrame(TWindowFrames& F)
     QWidget* top = F.Top;
     QRegion due = std::exchange(F.Due, QRegion());
     QRegion frame = std::exchange(F.Painted, QRegion());
-    const bool counts = std::exchange(F.Counts, false);
     if (!top || !top->isVisible())
         return;   // shown again, it is painted whole
     const QImage* store = PaintStore(top, due);
@@ -127,10 +179,13 @@ void SendFrame(TWindowFrames& F)
         QWindow* window = top->windowHandle();
         if (!window || !window->isExposed())
             return;   // the store holds it; an expose is answered from there
-        ThePresenter().Present(top, *store, frame);
+        // What the display cannot take yet goes with the window's next frame.
+        F.Painted += ThePresenter().Present(top, *store, frame);
+        if (!F.Painted.isEmpty())
+            SendAgainSoon();
     }
-    if (counts)
-        ++F.Frames;
+    if (F.Watch)
+        F.Watch(frame);
 }
 
 }  // namespace
@@ -149,7 +204,7 @@ TPresenter& ThePresenter()
     return *presenter;
 }
 
-void AddDamage(QWidget* W, const QRect& R, bool Counts)
+void AddDamage(QWidget* W, const QRect& R)
 {
     QWidget* top = W->window();
     if (!top->isVisible())
@@ -159,7 +214,6 @@ void AddDamage(QWidget* W, const QRect& R, bool Counts)
         return;
     TWindowFrames& frames = FramesFor(top);
     frames.Due += r;
-    frames.Counts = frames.Counts || Counts;
 }
 
 bool PaintNow(QWidget* W, const QRect& R)
@@ -175,7 +229,6 @@ bool PaintNow(QWidget* W, const QRect& R)
     }
     frames.Due -= r;
     frames.Painted += r;
-    frames.Counts = true;
     return true;
 }
 
@@ -209,11 +262,7 @@ void SendFrames()
     sending = false;
 }
 
-long FramesOf(const QWidget* Top)
-{
-    const TWindowFrames* frames = Find(Top);
-    return frames ? frames->Frames : 0;
-}
+void WatchFrames(QWidget* Top, TFrameWatch Watch) { FramesFor(Top).Watch = std::move(Watch); }
 
 void ShowThrough(QWidget* Top, TFrameSink Sink) { FramesFor(Top).Sink = std::move(Sink); }
 

@@ -2,9 +2,10 @@
 // The way to the screen. Every top-level window keeps one store, Qt's
 // backing store, which always holds what the window shows. A control marks
 // damage, or paints into the store at once; once per pass of the event
-// loop, before it blocks, every window with damage paints what is still due
-// into its store, with the toolkit's own rendering of the region, and hands
-// store and region to the presenter. That hand-over is one frame.
+// loop, before it blocks and as it wakes, every window with damage paints
+// what is still due into its store, with the toolkit's own rendering of the
+// region (or the Paint of the one opaque control that alone shows it), and
+// hands store and region to the presenter. That hand-over is one frame.
 // Platform-private.
 
 #include <QImage>
@@ -19,8 +20,10 @@ class QWidget;
 class TPresenter {
 public:
     virtual ~TPresenter() = default;
-    // Region of Store, the pixels of all of Top's window, goes to the display.
-    virtual void Present(QWidget* Top, const QImage& Store, const QRegion& Region) = 0;
+    // Region of Store, the pixels of all of Top's window, goes to the
+    // display. Returns the part held back while the display is behind: it
+    // stays in the store and goes with a later frame.
+    virtual QRegion Present(QWidget* Top, const QImage& Store, const QRegion& Region) = 0;
     // Every window's frame of the pass has been handed over.
     virtual void EndPass() {}
     // "x11" or "toolkit".
@@ -31,10 +34,8 @@ public:
 // the program is built without X11).
 TPresenter* NewX11Presenter();
 
-// Adds R of W (in W's coordinates) to its window's damage. A frame that
-// holds only damage that does not count (a frame meter's own renewal) is
-// sent, but not counted as a frame.
-void AddDamage(QWidget* W, const QRect& R, bool Counts = true);
+// Adds R of W (in W's coordinates) to its window's damage.
+void AddDamage(QWidget* W, const QRect& R);
 // Paints R of W into its window's store now and adds it to the damage.
 // False when the window has no store yet: R stays due.
 bool PaintNow(QWidget* W, const QRect& R);
@@ -42,8 +43,10 @@ bool PaintNow(QWidget* W, const QRect& R);
 void SendFrames();
 // The presenter chosen for this window system.
 TPresenter& ThePresenter();
-// Frames handed over for Top's window since the start.
-long FramesOf(const QWidget* Top);
+// Watch is called with the region (in Top's coordinates) of every frame
+// handed over for Top's window from now on; none stops it.
+using TFrameWatch = std::function<void(const QRegion& Region)>;
+void WatchFrames(QWidget* Top, TFrameWatch Watch);
 
 // A window seen only through another one (a scaled preview): its frames go
 // to Sink, as the region painted into its store, instead of to the presenter.

@@ -4,6 +4,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "Frames.h"
 
 ScaledView::ScaledView(QWidget* Source) : source(Source)
@@ -15,9 +17,6 @@ ScaledView::ScaledView(QWidget* Source) : source(Source)
         for (const QRect& part : r)
             AddDamage(this, InView(part));
     });
-    // What the toolkit itself repaints in the form (a control moved, shown
-    // or hidden) it would show nowhere: the form's frame takes it.
-    Source->installEventFilter(this);
 }
 
 ScaledView::~ScaledView()
@@ -33,13 +32,6 @@ void ScaledView::paintEvent(QPaintEvent* e)
         PaintArea(p, r);
 }
 
-bool ScaledView::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == source && e->type() == QEvent::UpdateRequest)
-        AddDamage(source, source->rect());
-    return false;
-}
-
 // Area of this window: black, with the form's store over it through the scale.
 void ScaledView::PaintArea(QPainter& p, const QRect& Area) const
 {
@@ -50,15 +42,19 @@ void ScaledView::PaintArea(QPainter& p, const QRect& Area) const
         return;
     const auto [sx, sy] = ScaleTo(target);
     // All of the store through the clip, not the part under it: the scale
-    // then samples every pixel as a paint of the whole view does.
+    // then samples every pixel as a paint of the whole view does. In bands
+    // of rows few enough that the toolkit scales each in this thread: handing
+    // a larger one to its threads costs more than the scaling.
     ReadStore(source, [&](const QImage& store) {
-        p.save();
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.setClipRect(part);
-        p.translate(target.topLeft());
-        p.scale(sx, sy);
-        p.drawImage(QPoint(0, 0), store);
-        p.restore();
+        for (int y = part.top(); y <= part.bottom(); y += BandRows) {
+            p.save();
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.setClipRect(QRect(part.left(), y, part.width(), std::min(BandRows, part.bottom() + 1 - y)));
+            p.translate(target.topLeft());
+            p.scale(sx, sy);
+            p.drawImage(QPoint(0, 0), store);
+            p.restore();
+        }
     });
 }
 

@@ -21,12 +21,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void PaintArea(QPainter& p, const QRect& Area) const;
     std::pair<double, double> ScaleTo(const QRect& Target) const;
     QRect InView(const QRect& R) const;
 
+    static constexpr int BandRows = 64;
     QPointer<QWidget> source;
 };

@@ -233,7 +233,8 @@ void KeyRepeat(TForm* Form, std::uint16_t VirtualKey)
     if (!window || !window->isVisible()) {
         window = FormWindow(Form);
         window->requestActivate();
-        QTest::qWaitForWindowActive(window);
+        // A window that stays inactive shows in the test's own checks.
+        (void)QTest::qWaitForWindowActive(window);
     }
     const int key = QtKeyOf(VirtualKey);
     const QString text = key == Qt::Key_Return || key == Qt::Key_Enter ? QStringLiteral("\r")
@@ -293,30 +294,6 @@ bool GrabViewIn(TWindowId Host, TBitmap& Target)
     if (shown.isNull())
         return false;
     ImageOf(Target) = shown.convertToFormat(QImage::Format_RGB32);
-    return true;
-}
-
-bool ComposeViewIn(TWindowId Host, TBitmap& Target)
-{
-    QWindow* window = ViewIn(Host);
-    ScaledView* view = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->windowHandle() == window)
-            view = dynamic_cast<ScaledView*>(w);
-    if (!view || !view->Source())
-        return false;
-    // The form painted afresh, not its store, through a scale of all of it.
-    const QImage form = view->Source()->grab().toImage();
-    QImage& whole = ImageOf(Target);
-    whole = QImage(view->size(), QImage::Format_RGB32);
-    whole.fill(Qt::black);
-    const QRect target = view->Target();
-    QPainter p(&whole);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.setClipRect(target);
-    p.translate(target.topLeft());
-    p.scale(double(target.width()) / form.width(), double(target.height()) / form.height());
-    p.drawImage(QPoint(0, 0), form);
     return true;
 }
 

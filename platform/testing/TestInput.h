@@ -79,7 +79,4 @@ int VisibleWindowsTitled(const std::string& Title);
 // What the window inside the window Host shows (the view of a form shown
 // scaled); false when it has none or nothing can be read.
 bool GrabViewIn(TWindowId Host, TBitmap& Target);
-// What that window would show were the form painted afresh and scaled
-// whole; false when it shows no form.
-bool ComposeViewIn(TWindowId Host, TBitmap& Target);
 }  // namespace TestInput

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -547,13 +548,26 @@ TEST(BounceRepaintTest, LongRunShowsExactlyTheFullFrameWhileRepaintingOnlyTheSpr
         return IntersectRect(Bounds(img.BounceBitmap()->Left(), img.BounceBitmap()->Top(), 45, 52), img.ClientRect());
     };
 
-    int partial = 0, full = 0, split = 0, hidden = 0;
+    int partial = 0, full = 0, pictures = 0, split = 0, hidden = 0;
     for (int step = 0; step < 400; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
         const TRect was = spriteRect();
-        bool expectFull = swap;
-        if (swap)
+        const auto pictureRect = [&] {
+            const TBitmap* b = img.Bitmap();
+            const int x = img.CenterBitmap() ? (img.Width() - b->Width()) / 2 : 0;
+            const int y = img.CenterBitmap() ? (img.Height() - b->Height()) / 2 : 0;
+            return IntersectRect(Bounds(x, y, b->Width(), b->Height()), img.ClientRect());
+        };
+        // A new picture of a centred background repaints where either
+        // picture stands, then the sprite's places outside that.
+        std::optional<TRect> expectPictures;
+        bool expectFull = swap && !img.CenterBitmap();
+        if (swap) {
+            const TRect old = pictureRect();
             img.SetBitmap(bounces % 2 ? large.get() : small.get());
+            if (img.CenterBitmap())
+                expectPictures = UnionRect(old, pictureRect());
+        }
         swap = false;
         if (step == 120) {
             img.SetColor(clMaroon);
@@ -586,6 +600,16 @@ TEST(BounceRepaintTest, LongRunShowsExactlyTheFullFrameWhileRepaintingOnlyTheSpr
         if (expectFull) {
             ++full;
             EXPECT_EQ(img.asked, std::vector<TRect>{img.ClientRect()});
+        } else if (expectPictures) {
+            ++pictures;
+            ASSERT_FALSE(img.asked.empty());
+            EXPECT_EQ(img.asked.front(), *expectPictures);
+            TRect covered{};
+            for (const TRect& r : img.asked)
+                covered = UnionRect(covered, r);
+            EXPECT_EQ(covered, UnionRect(*expectPictures, UnionRect(was, now)));
+            for (std::size_t i = 1; i < img.asked.size(); ++i)
+                EXPECT_TRUE(IntersectRect(img.asked[i], *expectPictures) != img.asked[i]) << "a sprite place painted twice";
         } else {
             ++partial;
             split += img.asked.size() == 2;
@@ -599,9 +623,10 @@ TEST(BounceRepaintTest, LongRunShowsExactlyTheFullFrameWhileRepaintingOnlyTheSpr
     }
     EXPECT_GT(bounces, 20);
     EXPECT_GT(partial, 300);
-    EXPECT_GE(full, 8);
+    EXPECT_GE(full, 4);
+    EXPECT_GE(pictures, 4) << "swaps of a centred picture";
     EXPECT_GE(split, 1) << "a jump shows the two places apart";
-    std::printf("[          ] %d full, %d partial (%d in two pieces, %d with the sprite out of sight)\n", full, partial, split, hidden);
+    std::printf("[          ] %d full, %d picture swaps, %d partial (%d in two pieces, %d with the sprite out of sight)\n", full, pictures, partial, split, hidden);
 
     // Steps drawn while another window lay over the control: once it is
     // gone, the screen shows the frame of now, not one from before.
@@ -680,16 +705,17 @@ TEST(BounceFailureTest, AnErrorEndsOnlyItsStep)
     TickNow(img.BounceTimer());
     EXPECT_EQ(rec.moves, 1) << "the next step runs";
 
-    // A buffer that cannot be made fails the paint, and with it the step.
+    // A control far larger than its window composes only what is repainted:
+    // no picture of its own size is made, so the step does not fail.
     ShownErrors().clear();
+    img.OnBounced = nullptr;
     img.SetBounds(10, 10, 100000000, 80);
     TickNow(img.BounceTimer());
-    ASSERT_EQ(ShownErrors().size(), 1u);
-    EXPECT_EQ(ShownErrors()[0].rfind("Out of memory", 0), 0u) << ShownErrors()[0];
-    EXPECT_EQ(rec.moves, 1);
+    EXPECT_EQ(ShownErrors(), std::vector<std::string>{});
+    EXPECT_EQ(rec.moves, 2);
     img.SetBounds(10, 10, 100, 80);
     TickNow(img.BounceTimer());
-    EXPECT_EQ(rec.moves, 2);
+    EXPECT_EQ(rec.moves, 3);
     EXPECT_EQ(Differences(*host.Shown(), Expected(img), 100, 80), "");
 }
 

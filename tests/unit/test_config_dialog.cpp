@@ -779,8 +779,9 @@ TEST_F(ConfigDialog, AHeldEnterPressesOnlyTheButtonItWentDownOn)
         TypeOver(f->Edit1, "unsaved");
         (f->*c.button)->SetFocus();
         TestInput::KeyPress(f, c.key);
-        if (c.key == VK_RETURN)
+        if (c.key == VK_RETURN) {
             EXPECT_TRUE(screen->Visible() || about->Visible()) << c.what << ": the first press runs the button";
+        }
         for (int i = 0; i < 6; ++i)
             TestInput::KeyRepeat(f, c.key);
         TestInput::KeyRelease(f, c.key);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -262,6 +264,45 @@ TEST(FrameMeter, CountsLoopPassesThatPaintAndNotItsOwnRenewal)
 
 // A 640 x 480 form of black with a bouncing image on it, for a host window
 // of the given size, which shows it scaled down.
+// The form scaled into a view of W x H by a plain reference of its own:
+// the largest size of the form's shape that fits, centred, every pixel the
+// bilinear mean of the four form pixels round its centre, black round it.
+std::unique_ptr<TBitmap> ScaledReference(TControl* Form, int W, int H)
+{
+    TBitmap form;
+    PaintControl(Form, form);
+    const int fw = form.Width(), fh = form.Height();
+    int tw = W, th = static_cast<int>(static_cast<long long>(W) * fh / fw);
+    if (th > H) {
+        th = H;
+        tw = static_cast<int>(static_cast<long long>(H) * fw / fh);
+    }
+    const int tx = (W - tw) / 2, ty = (H - th) / 2;
+    auto view = std::make_unique<TBitmap>(W, H);
+    view->Canvas()->Brush()->SetColor(clBlack);
+    view->Canvas()->FillRect(Rect(0, 0, W, H));
+    std::vector<TColor> row0(static_cast<std::size_t>(fw)), row1(row0);
+    for (int y = 0; y < th; ++y) {
+        const double v = std::clamp((y + 0.5) * fh / th - 0.5, 0.0, fh - 1.0);
+        const int y0 = static_cast<int>(v), y1 = std::min(y0 + 1, fh - 1);
+        const double b = v - y0;
+        for (int x = 0; x < tw; ++x) {
+            const double u = std::clamp((x + 0.5) * fw / tw - 0.5, 0.0, fw - 1.0);
+            const int x0 = static_cast<int>(u), x1 = std::min(x0 + 1, fw - 1);
+            const double a = u - x0;
+            const TColor p00 = form.Pixel(x0, y0), p10 = form.Pixel(x1, y0), p01 = form.Pixel(x0, y1), p11 = form.Pixel(x1, y1);
+            TColor mean = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const auto c = [shift](TColor p) { return double((p >> shift) & 0xFF); };
+                const double top = c(p00) * (1 - a) + c(p10) * a, bottom = c(p01) * (1 - a) + c(p11) * a;
+                mean |= static_cast<TColor>(std::lround(top * (1 - b) + bottom * b)) << shift;
+            }
+            view->Canvas()->SetPixel(tx + x, ty + y, mean);
+        }
+    }
+    return view;
+}
+
 struct ScaledPreview {
     ScaledPreview(int Width, int Height) : host(nullptr, "preview", Width, Height), form(new TForm(nullptr))
     {
@@ -353,11 +394,12 @@ TEST(HostedForms, LayoutSizeStandsInForTheScreen)
 
 // A form shown scaled down in a small host window is painted there only
 // where its controls change: after many steps with bounces, new captions,
-// a new picture and the banner running on its own timer, what the view
-// shows is the form painted afresh and scaled whole. The toolkit's
-// smoothing of a part may come out some levels off its smoothing of the
-// whole where it starts a row elsewhere (up to 14 seen, at a glyph's edge);
-// anything left stale is far more. -fps counts the view's frames.
+// a control hidden, shown and moved, a new picture and the banner running
+// on its own timer, what the view
+// shows is the form painted afresh and scaled whole by a reference of the
+// test's own. The toolkit's smoothing works in fixed point and comes out up
+// to 9 levels off the reference (seen at every check); a stale area or a
+// scale 1% off is far more. -fps counts the view's frames.
 TEST(HostedForms, AScaledViewPaintedOnlyWhereItChangedShowsTheWholeForm)
 {
     ScaledPreview preview(203, 151);
@@ -403,25 +445,37 @@ TEST(HostedForms, AScaledViewPaintedOnlyWhereItChangedShowsTheWholeForm)
         banner->TimerTick(banner->Timer());
         if (step % 20 == 0)
             line->SetCaption("Current Time is 10:0" + std::to_string(step / 20));
+        // A control hidden, shown and moved: the view shows what it left.
+        if (step == 39)
+            line->SetVisible(false);
+        if (step == 59)
+            line->SetVisible(true);
+        if (step == 79)
+            line->SetLeft(line->Left() - 150);
         Pump(2);
         if (step % 20 != 0)
             continue;
         Pump(40);   // the banner steps on meanwhile
-        TBitmap shown, whole;
+        TBitmap shown;
         ASSERT_TRUE(TestInput::GrabViewIn(host.Id(), shown));
-        ASSERT_TRUE(TestInput::ComposeViewIn(host.Id(), whole));
         ASSERT_EQ(shown.Width(), 203);
-        ASSERT_EQ(whole.Width(), 203);
+        ASSERT_EQ(shown.Height(), 151);
+        const auto reference = ScaledReference(form.get(), 203, 151);
+        const TBitmap& whole = *reference;
         const auto off = [](TColor a, TColor b) {
             int most = 0;
             for (int shift = 0; shift < 24; shift += 8)
                 most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
             return most;
         };
-        int differ = 0;
+        int differ = 0, most = 0;
         for (int y = 0; y < shown.Height(); ++y)
-            for (int x = 0; x < shown.Width(); ++x)
-                differ += off(shown.Canvas()->Pixel(x, y), whole.Canvas()->Pixel(x, y)) > 32;
+            for (int x = 0; x < shown.Width(); ++x) {
+                const int d = off(shown.Pixel(x, y), whole.Pixel(x, y));
+                most = std::max(most, d);
+                differ += d > 16;
+            }
+        std::printf("[          ] step %d: at most %d levels off the reference\n", step, most);
         EXPECT_EQ(differ, 0);
     }
     EXPECT_GT(bounces, 2);

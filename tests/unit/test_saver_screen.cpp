@@ -400,10 +400,6 @@ TEST_F(TwoScreens, TheOtherScreenIsCoveredAndWatched)
     CfgFrm = nullptr;
 }
 
-// What the screen shows is the whole screen as it composes, step after step,
-// through bounces and picture swaps, a new caption, a new colour and size, a
-// new size of the screen, a new banner text and an exposure; -fps counts
-// every frame that reached it.
 // -fps in a host's window of any size: the figures stand where they hide
 // neither the sprite's area nor the lines, and read at their size even
 // where a small preview shows the screen scaled down.
@@ -453,6 +449,10 @@ TEST_F(SaverScreen, TheFrameMeterKeepsClearOfTheMotionAndReadsInAPreview)
     }
 }
 
+// What the screen shows is the whole screen as it composes, step after step,
+// through bounces and picture swaps, a new caption, a new colour and size, a
+// new size of the screen, a new banner text, controls hidden, shown, moved
+// and restacked, and an exposure; -fps counts every frame that reached it.
 TEST_F(SaverScreen, TheScreenShowsItsCompositionThroughALongRun)
 {
     if (const char* expected = std::getenv("VELMORA_EXPECT_PRESENTER")) {
@@ -510,6 +510,17 @@ TEST_F(SaverScreen, TheScreenShowsItsCompositionThroughALongRun)
             screen->Banner1->RFont()->SetColor(clYellow);
         if (i == 180)
             screen->Bounce->SetCaption("");
+        // Controls hidden, shown, moved and restacked between a step and its frame.
+        if (i == 100)
+            screen->DRLabel1->SetVisible(false);
+        if (i == 104)
+            screen->DRLabel1->SetVisible(true);
+        if (i == 110)
+            screen->Label1->SetLeft(screen->Label1->Left() + 37);
+        if (i == 185)
+            screen->Label1->BringToFront();
+        if (i == 190)
+            screen->Bounce->BringToFront();
         if (i == 200)
             cover.Show();
         if (i == 210)
