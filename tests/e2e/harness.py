@@ -19,6 +19,7 @@ def parse_args():
     p.add_argument("--qzw", required=True)
     p.add_argument("--build", required=True)
     p.add_argument("--keep", action="store_true", help="keep screenshots in the build folder")
+    p.add_argument("--only", metavar="TEST", help="run this one test of the file")
     return p.parse_args()
 
 
@@ -309,6 +310,12 @@ def run_tests(tests):
     """Runs each test(args) and prints the closing line; exits non-zero on a
     failure, and with SKIPPED when every test skipped."""
     args = parse_args()
+    if args.only:
+        chosen = [t for t in tests if t.__name__ == args.only]
+        if not chosen:
+            print(f"FAIL {args.only}: no such test in {os.path.basename(sys.argv[0])}", flush=True)
+            sys.exit(1)
+        tests = chosen
     passed = failed = skipped = 0
     for t in tests:
         start = time.time()
