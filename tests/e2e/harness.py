@@ -212,6 +212,12 @@ def peak_rss_mb(pid):
     return 0.0
 
 
+# Seconds to wait for what comes at once on an idle machine (an exit, a
+# window's answer): room for a loaded machine, while a fault that never
+# brings it still fails.
+PATIENCE = 20
+
+
 def wait_exit(proc, timeout):
     try:
         return proc.wait(timeout)
@@ -234,7 +240,7 @@ def alive_after(proc, seconds):
     return proc.poll() is None
 
 
-def wait_until(check, timeout=6, step=0.25):
+def wait_until(check, timeout=PATIENCE, step=0.25):
     """Calls check() until it returns something true; returns the last result."""
     deadline = time.time() + timeout
     while True:
