@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Controls.h"
+#include "ExtCtrls.h"
 #include "Graphics.h"
 #include "TestDisplay.h"
 
@@ -17,6 +18,24 @@ void PaintControl(TControl* Control, TBitmap& Target);
 
 // Lets the event loop run for the given time.
 void Pump(int Milliseconds);
+
+// A timer of the test's own that counts its ticks: the witness that time
+// enough has passed for another timer's ticks to have come.
+struct WitnessTimer {
+    explicit WitnessTimer(std::uint16_t Interval)
+    {
+        timer.OnTimer = [this](TObject*) { ++ticks; };
+        timer.SetInterval(Interval);
+    }
+    // Runs the loop until the witness has ticked N times more.
+    bool WaitTicks(int N)
+    {
+        const int until = ticks + N;
+        return PumpUntil([&] { return ticks >= until; });
+    }
+    TTimer timer{nullptr};
+    int ticks = 0;
+};
 
 // A form made by a test, hidden (its OnHide run) before it is freed, as the
 // application does with its own forms.

@@ -401,12 +401,13 @@ TEST(BounceWriteTest, TimerFollowsIntervalAndBounce)
     img.SetInterval(1);
     int moves = 0;
     img.OnMoved = [&](TObject*) { ++moves; };
-    Pump(300);
-    EXPECT_GE(moves, 1) << "the timer drives the steps";
+    EXPECT_TRUE(PumpUntil([&] { return moves >= 1; })) << "the timer drives the steps";
     img.SetBounce(false);
     EXPECT_FALSE(t->Enabled());
     moves = 0;
-    Pump(150);
+    // A timer of its pace ticks; the stopped one does not.
+    WitnessTimer same(1);
+    ASSERT_TRUE(same.WaitTicks(3));
     EXPECT_EQ(moves, 0);
     img.SetBounce(true);
     EXPECT_TRUE(t->Enabled());

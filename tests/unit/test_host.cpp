@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -162,14 +163,14 @@ TEST(SignalWatch, StopSignalsArriveAsLoopEventsBrokenPipesDoNothingAndTheOldHand
             std::raise(signal);
             std::raise(signal);
             EXPECT_EQ(stops, 0) << "the handler ran inside the signal";
-            Pump(50);
+            FinishPass();
             EXPECT_GE(stops, 1) << signal;
             stops = 0;
         }
         // The first of them is the one that ends the process afterwards.
         EXPECT_EQ(StopSignalReceived(), SIGHUP);
         std::raise(SIGPIPE);
-        Pump(50);
+        FinishPass();
         EXPECT_EQ(stops, 0);
         EXPECT_THROW(TSignalWatch second(nullptr), Exception);
     }
@@ -239,23 +240,31 @@ TEST(FrameMeter, CountsLoopPassesThatPaintAndNotItsOwnRenewal)
     label->SetCaption("tick");
     form.Show();
     auto* meter = new TFrameMeter(&form);
-    Pump(100);
-    meter->Renew();
-    Pump(50);
+    // A renewal takes the rate over the time since the last one: some must pass.
+    const auto renew = [meter] {
+        const auto since = std::chrono::steady_clock::now();
+        PumpUntil([&] { return std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(2); });
+        meter->Renew();
+    };
+    // Once the screen shows the form, showing it has ended.
+    ASSERT_TRUE(PumpUntil([&] { return ShownDiffersFromComposed(&form).empty(); }));
+    FinishPass();
+    renew();
+    FinishPass();
     EXPECT_EQ(meter->Frames(), 0) << "the renewal of the corner counted as a frame";
 
     for (int i = 0; i < 3; ++i) {
         label->Repaint();
-        Pump(20);
+        FinishPass();
     }
     EXPECT_EQ(meter->Frames(), 3);
     // Two paints in one pass of the loop make one frame.
     label->Repaint();
     form.Repaint();
-    Pump(20);
+    FinishPass();
     EXPECT_EQ(meter->Frames(), 4);
 
-    meter->Renew();
+    renew();
     EXPECT_EQ(meter->Frames(), 0);
     EXPECT_TRUE(std::regex_match(meter->Caption(), std::regex(R"(FPS: \d+\.\d  Load: \d+\.\d%)"))) << meter->Caption();
 }

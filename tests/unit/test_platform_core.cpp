@@ -45,24 +45,6 @@ long ElapsedMs(Clock::time_point Since)
 {
     return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - Since).count());
 }
-
-// A timer of the test's own that counts its ticks: the witness that time
-// enough has passed for another timer's ticks to have come.
-struct Witness {
-    explicit Witness(std::uint16_t Interval)
-    {
-        timer.OnTimer = [this](TObject*) { ++ticks; };
-        timer.SetInterval(Interval);
-    }
-    // Runs the loop until the witness has ticked N times more.
-    bool WaitTicks(int N)
-    {
-        const int until = ticks + N;
-        return PumpUntil([&] { return ticks >= until; });
-    }
-    TTimer timer{nullptr};
-    int ticks = 0;
-};
 }  // namespace
 
 TEST(Timer, TicksOnlyWhileEnabledWithAnInterval)
@@ -83,7 +65,7 @@ TEST(Timer, TicksOnlyWhileEnabledWithAnInterval)
     t.SetEnabled(false);
     const int stopped = ticks;
     {
-        Witness same(60);
+        WitnessTimer same(60);
         ASSERT_TRUE(same.WaitTicks(3));
     }
     EXPECT_EQ(ticks, stopped);
@@ -91,7 +73,7 @@ TEST(Timer, TicksOnlyWhileEnabledWithAnInterval)
     t.SetEnabled(true);
     t.SetInterval(0);
     {
-        Witness same(60);
+        WitnessTimer same(60);
         ASSERT_TRUE(same.WaitTicks(3));
     }
     EXPECT_EQ(ticks, stopped);
