@@ -12,6 +12,8 @@
 #include <iterator>
 #include <optional>
 #include <string>
+
+#include "TestSupport.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,9 +21,8 @@ class ConfigDirTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-ini-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        Root = pattern;
+        Scratch.emplace();
+        Root = Scratch->Path();
         Config = Root / "config";
         SaveEnv("XDG_CONFIG_HOME", OldConfig);
         SaveEnv("HOME", OldHome);
@@ -32,14 +33,7 @@ protected:
     {
         RestoreEnv("XDG_CONFIG_HOME", OldConfig);
         RestoreEnv("HOME", OldHome);
-        std::error_code ec;
-        // Read-only directories made by a test must be writable again to be removed.
-        for (auto it = std::filesystem::recursive_directory_iterator(Root, ec);
-             it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-            if (it->is_directory(ec) && !it->is_symlink(ec))
-                std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                             std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(Root, ec);
+        Scratch.reset();
     }
 
     std::filesystem::path IniPath() const { return Config / "NOXIDLE.INI"; }
@@ -77,6 +71,7 @@ protected:
     std::filesystem::path Config;
 
 private:
+    std::optional<ScratchDir> Scratch;
     static void SaveEnv(const char* name, std::optional<std::string>& slot)
     {
         const char* v = std::getenv(name);

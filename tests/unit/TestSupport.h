@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the unit tests.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,21 @@ struct WitnessTimer {
     }
     TTimer timer{nullptr};
     int ticks = 0;
+};
+
+// A new folder of the test's own in the system's temporary folder, so that
+// parallel runs never meet; removed with everything in it when it goes,
+// folders a test made read-only too.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::filesystem::path& Path() const { return FPath; }
+
+private:
+    std::filesystem::path FPath;
 };
 
 // A form made by a test, hidden (its OnHide run) before it is freed, as the

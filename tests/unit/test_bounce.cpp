@@ -758,8 +758,9 @@ TEST(BounceLoadTest, CaptureNeedsAFormAndThePointerStaysHiddenUntilDestruction)
 
 TEST(SoundTest, BadNamesAreHandedOverWithoutFailing)
 {
-    const std::string dir = ::testing::TempDir();
-    const std::string text = dir + "/velmora-not-a-sound.wav";
+    const ScratchDir scratch;
+    const std::string dir = scratch.Path().string();
+    const std::string text = dir + "/not-a-sound.wav";
     std::ofstream(text) << "plain text, no sound\n";
     const std::vector<std::string> names = {
         std::string(1000, 'a'), dir + "/missing.wav", text, dir, "\xff\xfe\x80", "../../etc/passwd", std::string(5000, '/'),
