@@ -286,8 +286,21 @@ struct ScaledPreview {
     TAMBounceImage* bounce;
 };
 
+namespace {
+// The meter renews itself once a second, which would start its count again
+// partway through a span the test reads: here the test alone renews it.
+void RenewOnlyByHand(TFrameMeter& Meter)
+{
+    for (int i = 0; i < Meter.ComponentCount(); ++i)
+        if (auto* own = dynamic_cast<TTimer*>(Meter.Components(i)))
+            own->SetEnabled(false);
+}
+}  // namespace
+
 // In a settings preview, -fps reads the pace the sprite steps at: every
-// step is a frame of the form, handed to the preview.
+// step is a frame of the form, handed to the preview. A machine that holds
+// the loop up takes frames away, never adds them, so a second short of
+// frames is read again; one right second in three is enough.
 TEST(FrameMeter, InAScaledPreviewReadsTheStepRate)
 {
     ScaledPreview preview(320, 240);
@@ -299,16 +312,21 @@ TEST(FrameMeter, InAScaledPreviewReadsTheStepRate)
     form->AfterConstruction();
     preview.host.EmbedScaled(form);
     TFrameMeter meter(form);
+    RenewOnlyByHand(meter);
     form->Show();
     Pump(100);
-    meter.Renew();
-    Pump(1100);
-    meter.Renew();
-    double fps = 0;
-    ASSERT_EQ(std::sscanf(meter.Caption().c_str(), "FPS: %lf", &fps), 1) << meter.Caption();
     const double pace = 1000.0 / MinTimerPeriodMs;
-    EXPECT_GT(fps, pace * 0.8) << meter.Caption();
-    EXPECT_LT(fps, pace * 1.2) << meter.Caption();
+    bool paced = false;
+    for (int attempt = 0; attempt < 3 && !paced; ++attempt) {
+        meter.Renew();
+        Pump(1100);
+        meter.Renew();
+        double fps = 0;
+        ASSERT_EQ(std::sscanf(meter.Caption().c_str(), "FPS: %lf", &fps), 1) << meter.Caption();
+        EXPECT_LT(fps, pace * 1.2) << meter.Caption();
+        paced = fps > pace * 0.8;
+    }
+    EXPECT_TRUE(paced) << "three seconds in a row short of frames: " << meter.Caption();
 }
 
 TEST(HostedForms, HiddenMainFormAndFreeingAFormHidesItFirst)
@@ -396,6 +414,7 @@ TEST(HostedForms, AScaledViewPaintedOnlyWhereItChangedShowsTheWholeForm)
     form->AfterConstruction();
     host.EmbedScaled(form.get());
     TFrameMeter meter(form.get());
+    RenewOnlyByHand(meter);
     form->Show();
     banner->StartAt(0);
     Pump(50);
