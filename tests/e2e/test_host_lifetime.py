@@ -94,13 +94,19 @@ def test_a_host_window_moved_into_another_is_followed_there(args):
         p = start_in_host(s, host)
         # A frame, as a window manager adds one, around the host's window.
         host.reparent(frame, 50, 40)
-        assert wait_until(lambda: drawn(s.screenshot(), host)), "nothing drawn in the host window after its move"
-        img = s.screenshot()
         x0, y0, x1, y1 = frame.box()
         hx0, hy0, hx1, hy1 = host.box()
         # The frame's own grey stands everywhere in it but over the host.
         outside = (x1 - x0) * (y1 - y0) - (hx1 - hx0) * (hy1 - hy0)
-        assert img.count(lambda r, g, b: (r, g, b) == frame.rgb, frame.box()) == outside, "drew over the frame"
+
+        def grey(img):
+            return img.count(lambda r, g, b: (r, g, b) == frame.rgb, frame.box())
+
+        # Until velmora has painted all of its window in the new place, the
+        # grey below may still show through it.
+        img = wait_until(lambda: (lambda i: i if drawn(i, host) and grey(i) <= outside else None)(s.screenshot()))
+        assert img, "nothing drawn in the host window after its move"
+        assert grey(img) == outside, "drew over the frame"
         assert p.poll() is None
         # The frame goes and takes the host's window with it.
         frame.destroy()
