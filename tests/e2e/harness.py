@@ -13,6 +13,11 @@ import traceback
 
 from xlib import libx11
 
+# Seconds to wait for what comes at once on an idle machine (an exit, a
+# window's answer): room for a loaded machine, while a fault that never
+# brings it still fails.
+PATIENCE = 20
+
 
 def parse_args():
     p = argparse.ArgumentParser()
@@ -161,7 +166,7 @@ class Session:
             self.move(x, y)
         return alive_after(proc, seconds)
 
-    def press_until_exit(self, proc, kind, name, timeout=5):
+    def press_until_exit(self, proc, kind, name, timeout=PATIENCE):
         """Holds a key (kind "key") or a button ("mouse") down until proc
         ends, then lets it go: proc's exit code, or None after timeout."""
         self.xdo(kind + "down", name)
@@ -210,12 +215,6 @@ def peak_rss_mb(pid):
             if line.startswith("VmHWM:"):
                 return int(line.split()[1]) / 1024
     return 0.0
-
-
-# Seconds to wait for what comes at once on an idle machine (an exit, a
-# window's answer): room for a loaded machine, while a fault that never
-# brings it still fails.
-PATIENCE = 20
 
 
 def wait_exit(proc, timeout):

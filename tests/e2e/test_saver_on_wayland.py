@@ -5,7 +5,7 @@ in saver mode and in a test run from the dialog."""
 import signal
 import time
 
-from harness import alive_after, run_tests, wait_exit
+from harness import PATIENCE, alive_after, run_tests, wait_exit
 from wayland import WaylandSession, black, wait_for
 
 CX, CY = 512, 384
@@ -43,7 +43,7 @@ def start_saver(s, x=CX, y=CY):
 
 
 def end_code(p):
-    rc = wait_exit(p, 5)
+    rc = wait_exit(p, PATIENCE)
     if rc is None:
         return None
     return rc, p.stderr.read().decode(errors="replace").strip()
@@ -111,7 +111,7 @@ def test_a_test_run_from_the_dialog_keeps_the_rule(args):
             assert p.poll() is None, "ending a test run ended the program"
             assert wait_for(lambda: message_box(s.screenshot()) == box), "the dialog did not come back"
         p.send_signal(signal.SIGTERM)
-        assert wait_exit(p, 5) == -signal.SIGTERM   # ended by the signal, after its clean-up
+        assert wait_exit(p, PATIENCE) == -signal.SIGTERM   # ended by the signal, after its clean-up
     finally:
         s.close()
 
