@@ -312,8 +312,9 @@ SKIPPED = 77
 
 
 def run_tests(tests):
-    """Runs each test(args) and prints the closing line; exits non-zero on a
-    failure, and with SKIPPED when every test skipped."""
+    """Runs each test(args), or only the one named by --only, and prints the
+    closing line; exits non-zero on a failure (a name that is not one of
+    tests is one), and with SKIPPED when every test skipped."""
     args = parse_args()
     if args.only:
         chosen = [t for t in tests if t.__name__ == args.only]
