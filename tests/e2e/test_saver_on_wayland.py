@@ -57,7 +57,8 @@ def test_saver_mode_keeps_the_sixteen_pixel_rule(args):
             within = ((CX + 1, CY), (CX + 15, CY), (CX - 15, CY + 15), (CX, CY - 15), (CX, CY))
             assert s.moves_leave_running(p, within, 0.5), f"a move within 15 pixels ended the saver: {end_code(p)}"
             s.move(*last)
-            assert end_code(p) == (0, ""), f"the move to {last} did not end the saver cleanly: {end_code(p)}"
+            code = end_code(p)
+            assert code == (0, ""), f"the move to {last} did not end the saver cleanly: {code}"
     finally:
         s.close()
 
