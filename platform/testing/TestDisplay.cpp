@@ -1,9 +1,11 @@
 #include "TestDisplay.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include "Frames.h"
@@ -44,6 +46,34 @@ void PumpEvents(int Milliseconds)
     do {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     } while (!deadline.hasExpired());
+}
+
+bool PumpUntil(const std::function<bool()>& Done, int TimeoutMs)
+{
+    QDeadlineTimer deadline(TimeoutMs);
+    // The loop sleeps until something comes, and looks again at least this often.
+    QTimer look;
+    look.start(10);
+    while (!Done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+void FinishPass()
+{
+    QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
+    // Bounded: a loop that always has more to do (a timer of no interval)
+    // still ends the pass.
+    for (int pass = 0; pass < 100; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        const bool handled = loop && loop->processEvents(QEventLoop::AllEvents);
+        SendFrames();
+        if (!handled)
+            return;
+    }
 }
 
 void TickNow(TTimer* Timer) { Timer->Tick(); }

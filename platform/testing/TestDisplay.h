@@ -7,6 +7,7 @@
 #include "ExtCtrls.h"
 #include "Graphics.h"
 
+#include <functional>
 #include <string>
 
 // Paints Control (and the controls on it) into Target, sized to the control.
@@ -17,6 +18,14 @@ void RenderControl(TControl* Control, TBitmap* Target);
 bool GrabShownPixels(const TControl* Control, TBitmap& Target);
 // Processes events for the given number of milliseconds.
 void PumpEvents(int Milliseconds);
+// Processes events until Done() holds, or at most TimeoutMs; whether it holds.
+bool PumpUntil(const std::function<bool()>& Done, int TimeoutMs = 10000);
+// Ends the pass of the loop: handles every event that is waiting, and every
+// event that handling posts in turn, then sends the frames due, as the loop
+// does before it sleeps. Waits for nothing still to come (a timer not yet
+// due, the window system's answers); after it, what has not happened was
+// not asked for.
+void FinishPass();
 // Delivers one tick of Timer now, as the system timer would.
 void TickNow(TTimer* Timer);
 // The presenter frames go through: "x11" or "toolkit".

@@ -14,12 +14,18 @@ import traceback
 
 from xlib import libx11
 
+# Seconds to wait for what comes at once on an idle machine (an exit, a
+# window's answer): room for a loaded machine, while a fault that never
+# brings it still fails.
+PATIENCE = 20
+
 
 def parse_args():
     p = argparse.ArgumentParser()
     p.add_argument("--qzw", required=True)
     p.add_argument("--build", required=True)
     p.add_argument("--keep", action="store_true", help="keep screenshots in the build folder")
+    p.add_argument("--only", metavar="TEST", help="run this one test of the file")
     return p.parse_args()
 
 
@@ -161,7 +167,7 @@ class Session:
             self.move(x, y)
         return alive_after(proc, seconds)
 
-    def press_until_exit(self, proc, kind, name, timeout=5):
+    def press_until_exit(self, proc, kind, name, timeout=PATIENCE):
         """Holds a key (kind "key") or a button ("mouse") down until proc
         ends, then lets it go: proc's exit code, or None after timeout."""
         self.xdo(kind + "down", name)
@@ -234,7 +240,7 @@ def alive_after(proc, seconds):
     return proc.poll() is None
 
 
-def wait_until(check, timeout=6, step=0.25):
+def wait_until(check, timeout=PATIENCE, step=0.25):
     """Calls check() until it returns something true; returns the last result."""
     deadline = time.time() + timeout
     while True:
@@ -323,9 +329,16 @@ SKIPPED = 77
 
 
 def run_tests(tests):
-    """Runs each test(args) and prints the closing line; exits non-zero on a
-    failure, and with SKIPPED when every test skipped."""
+    """Runs each test(args), or only the one named by --only, and prints the
+    closing line; exits non-zero on a failure (a name that is not one of
+    tests is one), and with SKIPPED when every test skipped."""
     args = parse_args()
+    if args.only:
+        chosen = [t for t in tests if t.__name__ == args.only]
+        if not chosen:
+            print(f"FAIL {args.only}: no such test in {os.path.basename(sys.argv[0])}", flush=True)
+            sys.exit(1)
+        tests = chosen
     passed = failed = skipped = 0
     for t in tests:
         start = time.time()

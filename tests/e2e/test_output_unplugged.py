@@ -46,12 +46,15 @@ def test_another_output_stays_covered_as_it_changes(args):
         xrandr(s, "--setmonitor", "A", "1024/270x768/200+0+0", "screen")
         xrandr(s, "--setmonitor", "B", "1024/270x768/200+1024+0", "none")
         p, _ = s.start_saver((500, 400))
-        # B smaller and elsewhere, as after a new mode on its output.
-        xrandr(s, "--delmonitor", "B")
-        xrandr(s, "--setmonitor", "B", "800/210x600/160+1248+100", "none")
 
         def placed():
             return sorted(s.geometry(w) for w in s.windows(name="ScrnFrm", pid=p.pid))
+        # Both outputs covered first: the change comes while the saver saves.
+        assert wait_until(lambda: placed() == [(0, 0, 1024, 768), (1024, 0, 1024, 768)]), \
+            f"the saver's windows stand at {placed()} before the change"
+        # B smaller and elsewhere, as after a new mode on its output.
+        xrandr(s, "--delmonitor", "B")
+        xrandr(s, "--setmonitor", "B", "800/210x600/160+1248+100", "none")
         want = [(0, 0, 1024, 768), (1248, 100, 800, 600)]
         assert wait_until(lambda: placed() == want), f"the saver's windows stand at {placed()}"
         s.xdo("key", "a")

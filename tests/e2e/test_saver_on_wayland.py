@@ -5,7 +5,7 @@ in saver mode and in a test run from the dialog."""
 import signal
 import time
 
-from harness import alive_after, run_tests, wait_exit
+from harness import PATIENCE, alive_after, run_tests, wait_exit
 from wayland import WaylandSession, black, wait_for
 
 CX, CY = 512, 384
@@ -16,18 +16,34 @@ def saver_showing(s):
     return all(black(img.pixel(x, y)) for x, y in ((0, 767), (1023, 767), (1023, 300)))
 
 
+def pointer_drawn(img, x, y):
+    """Whether weston draws its pointer at (x, y): the arrow's white edge
+    below and right of its tip."""
+    return img.count(lambda r, g, b: min(r, g, b) > 200, (x, y, x + 12, y + 20)) >= 5
+
+
+def saver_has_the_pointer(s, x, y):
+    """The saver covers the output and has hidden the pointer over it. It
+    hides it when the pointer enters its window, and that first pointer event
+    is where it counts moves from: a move sent earlier could become that
+    place instead."""
+    img = s.screenshot()
+    return all(black(img.pixel(px, py)) for px, py in ((0, 767), (1023, 767), (1023, 300))) and \
+        not pointer_drawn(img, x, y)
+
+
 def start_saver(s, x=CX, y=CY):
     # An earlier move elsewhere: what the toolkit remembers of the pointer
     # must not become the start point.
     s.move(100, 100)
     s.move(x, y)
     p = s.start("/S")
-    assert wait_for(lambda: saver_showing(s)), "the saver did not cover the output"
+    assert wait_for(lambda: saver_has_the_pointer(s, x, y)), "the saver did not cover the output"
     return p
 
 
 def end_code(p):
-    rc = wait_exit(p, 5)
+    rc = wait_exit(p, PATIENCE)
     if rc is None:
         return None
     return rc, p.stderr.read().decode(errors="replace").strip()
@@ -41,7 +57,8 @@ def test_saver_mode_keeps_the_sixteen_pixel_rule(args):
             within = ((CX + 1, CY), (CX + 15, CY), (CX - 15, CY + 15), (CX, CY - 15), (CX, CY))
             assert s.moves_leave_running(p, within, 0.5), f"a move within 15 pixels ended the saver: {end_code(p)}"
             s.move(*last)
-            assert end_code(p) == (0, ""), f"the move to {last} did not end the saver cleanly: {end_code(p)}"
+            code = end_code(p)
+            assert code == (0, ""), f"the move to {last} did not end the saver cleanly: {code}"
     finally:
         s.close()
 
@@ -85,7 +102,8 @@ def test_a_test_run_from_the_dialog_keeps_the_rule(args):
         for step in ((1, 0), (15, 0), (-15, 15), (0, -15)):
             s.move(tx, ty)
             s.xdo("click", "1")
-            assert wait_for(lambda: saver_showing(s)), f"the Test button at {(tx, ty)} did not show the saver (before {step})"
+            assert wait_for(lambda: saver_has_the_pointer(s, tx, ty)), \
+                f"the Test button at {(tx, ty)} did not show the saver (before {step})"
             s.move(tx + step[0], ty + step[1])
             time.sleep(0.4)
             assert saver_showing(s), f"a move by {step} ended the test run"
@@ -94,7 +112,7 @@ def test_a_test_run_from_the_dialog_keeps_the_rule(args):
             assert p.poll() is None, "ending a test run ended the program"
             assert wait_for(lambda: message_box(s.screenshot()) == box), "the dialog did not come back"
         p.send_signal(signal.SIGTERM)
-        assert wait_exit(p, 5) == -signal.SIGTERM   # ended by the signal, after its clean-up
+        assert wait_exit(p, PATIENCE) == -signal.SIGTERM   # ended by the signal, after its clean-up
     finally:
         s.close()
 

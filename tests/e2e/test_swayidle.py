@@ -12,7 +12,7 @@ import signal
 import subprocess
 import tempfile
 
-from harness import Skip, run_tests, stop, wait_until
+from harness import PATIENCE, Skip, run_tests, stop, wait_until
 
 
 def savers(qzw, runtime):
@@ -116,7 +116,7 @@ def test_swayidle_starts_the_saver_and_a_key_ends_it(args):
         assert wait_until(lambda: os.path.exists(marker), timeout=6, step=0.2), "the later timeout never ran"
         assert pid in savers(qzw, sway.runtime), "the saver ended by itself"
         subprocess.run(["wtype", "-k", "space"], env=sway.env, check=True, capture_output=True)
-        assert wait_until(lambda: pid not in savers(qzw, sway.runtime), timeout=5, step=0.1), \
+        assert wait_until(lambda: pid not in savers(qzw, sway.runtime), timeout=PATIENCE, step=0.1), \
             "a key did not end the saver"
     finally:
         if idle:

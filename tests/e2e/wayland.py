@@ -8,7 +8,7 @@ import shutil
 import subprocess
 import time
 
-from harness import Session, Skip, stop, wait_until
+from harness import PATIENCE, Session, Skip, stop, wait_until
 
 _count = 0
 
@@ -119,5 +119,5 @@ def black(px):
 
 
 def wait_for(check):
-    """wait_until with the longer wait that weston's clients take."""
-    return wait_until(check, timeout=8, step=0.2)
+    """wait_until at the pace that suits weston's clients."""
+    return wait_until(check, timeout=PATIENCE, step=0.2)

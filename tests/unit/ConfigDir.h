@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "TestSupport.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,9 +24,8 @@ class ConfigDirTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-ini-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        Root = pattern;
+        Scratch.emplace();
+        Root = Scratch->Path();
         Config = Root / "config";
         SaveEnv("XDG_CONFIG_HOME", OldConfig);
         SaveEnv("HOME", OldHome);
@@ -39,14 +40,7 @@ protected:
             (void)!std::system(("userdel " + name + " 2>/dev/null").c_str());
         for (const std::string& name : MadeGroups)
             (void)!std::system(("groupdel " + name + " 2>/dev/null").c_str());
-        std::error_code ec;
-        // Read-only directories made by a test must be writable again to be removed.
-        for (auto it = std::filesystem::recursive_directory_iterator(Root, ec);
-             it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-            if (it->is_directory(ec) && !it->is_symlink(ec))
-                std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                             std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(Root, ec);
+        Scratch.reset();
     }
 
     std::filesystem::path IniPath() const { return Config / "NOXIDLE.INI"; }
@@ -147,6 +141,7 @@ protected:
     std::optional<TUser> Ordinary;
 
 private:
+    std::optional<ScratchDir> Scratch;
     static void SaveEnv(const char* name, std::optional<std::string>& slot)
     {
         const char* v = std::getenv(name);

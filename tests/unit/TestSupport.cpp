@@ -1,5 +1,8 @@
 #include "TestSupport.h"
 
+#include <cstdlib>
+#include <stdexcept>
+
 #include "Forms.h"
 #include "TestDisplay.h"
 
@@ -12,6 +15,24 @@ std::vector<std::string>& ShownErrors()
 void PaintControl(TControl* Control, TBitmap& Target) { RenderControl(Control, &Target); }
 
 void Pump(int Milliseconds) { PumpEvents(Milliseconds); }
+
+ScratchDir::ScratchDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a folder in " + std::filesystem::temp_directory_path().string());
+    FPath = pattern;
+}
+
+ScratchDir::~ScratchDir()
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(FPath, ec); it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_directory(ec) && !it->is_symlink(ec))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(FPath, ec);
+}
 
 std::unique_ptr<TBitmap> PatternBitmap(int W, int H, int Seed)
 {

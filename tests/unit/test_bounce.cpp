@@ -402,12 +402,13 @@ TEST(BounceWriteTest, TimerFollowsIntervalAndBounce)
     img.SetInterval(1);
     int moves = 0;
     img.OnMoved = [&](TObject*) { ++moves; };
-    Pump(300);
-    EXPECT_GE(moves, 1) << "the timer drives the steps";
+    EXPECT_TRUE(PumpUntil([&] { return moves >= 1; })) << "the timer drives the steps";
     img.SetBounce(false);
     EXPECT_FALSE(t->Enabled());
     moves = 0;
-    Pump(150);
+    // A timer of its pace ticks; the stopped one does not.
+    WitnessTimer same(1);
+    ASSERT_TRUE(same.WaitTicks(3));
     EXPECT_EQ(moves, 0);
     img.SetBounce(true);
     EXPECT_TRUE(t->Enabled());
@@ -783,8 +784,9 @@ TEST(BounceLoadTest, CaptureNeedsAFormAndThePointerStaysHiddenUntilDestruction)
 
 TEST(SoundTest, BadNamesAreHandedOverWithoutFailing)
 {
-    const std::string dir = ::testing::TempDir();
-    const std::string text = dir + "/velmora-not-a-sound.wav";
+    const ScratchDir scratch;
+    const std::string dir = scratch.Path().string();
+    const std::string text = dir + "/not-a-sound.wav";
     std::ofstream(text) << "plain text, no sound\n";
     const std::vector<std::string> names = {
         std::string(1000, 'a'), dir + "/missing.wav", text, dir, "\xff\xfe\x80", "../../etc/passwd", std::string(5000, '/'),

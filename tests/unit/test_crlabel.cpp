@@ -224,9 +224,10 @@ TEST(RunLabelTest, OnlyLookChangesRepaint)
     };
     for (const Case& c : cases) {
         LabelOnForm f(true);
+        FinishPass();
         const int before = f.label->paints;
         c.write(f.label);
-        Pump(50);
+        FinishPass();
         EXPECT_EQ(f.label->paints > before, c.repaints) << c.what;
     }
 }

@@ -431,8 +431,7 @@ TEST(DRLabelTest, OnlyRealChangesRepaint)
     l->SetParent(&form);
     l->SetCaption("Label");
     form.Show();
-    Pump(50);
-    ASSERT_GT(l->paints, 0);
+    ASSERT_TRUE(PumpUntil([&] { return l->paints > 0; }));
 
     const std::function<void()> equal[] = {
         [&] { l->SetHiColor(clBlue); },        [&] { l->SetLoColor(clNavy); },
@@ -444,10 +443,11 @@ TEST(DRLabelTest, OnlyRealChangesRepaint)
     };
     const int width = l->Width(), height = l->Height();
     const TColor colour = l->Font()->Color();
+    FinishPass();
     l->paints = 0;
     for (const auto& write : equal)
         write();
-    Pump(50);
+    FinishPass();
     EXPECT_EQ(l->paints, 0);
     EXPECT_EQ(l->Font()->Color(), colour);
     EXPECT_EQ(l->Width(), width);
@@ -463,7 +463,7 @@ TEST(DRLabelTest, OnlyRealChangesRepaint)
         SCOPED_TRACE(i++);
         l->paints = 0;
         write();
-        Pump(50);
+        FinishPass();
         EXPECT_GT(l->paints, 0);
     }
     form.Hide();

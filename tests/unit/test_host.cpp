@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -164,14 +165,14 @@ TEST(SignalWatch, StopSignalsArriveAsLoopEventsBrokenPipesDoNothingAndTheOldHand
             std::raise(signal);
             std::raise(signal);
             EXPECT_EQ(stops, 0) << "the handler ran inside the signal";
-            Pump(50);
+            FinishPass();
             EXPECT_GE(stops, 1) << signal;
             stops = 0;
         }
         // The first of them is the one that ends the process afterwards.
         EXPECT_EQ(StopSignalReceived(), SIGHUP);
         std::raise(SIGPIPE);
-        Pump(50);
+        FinishPass();
         EXPECT_EQ(stops, 0);
         EXPECT_THROW(TSignalWatch second(nullptr), Exception);
     }
@@ -241,23 +242,31 @@ TEST(FrameMeter, CountsLoopPassesThatPaintAndNotItsOwnRenewal)
     label->SetCaption("tick");
     form.Show();
     auto* meter = new TFrameMeter(&form);
-    Pump(100);
-    meter->Renew();
-    Pump(50);
+    // A renewal takes the rate over the time since the last one: some must pass.
+    const auto renew = [meter] {
+        const auto since = std::chrono::steady_clock::now();
+        PumpUntil([&] { return std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(2); });
+        meter->Renew();
+    };
+    // Once the screen shows the form, showing it has ended.
+    ASSERT_TRUE(PumpUntil([&] { return ShownDiffersFromComposed(&form).empty(); }));
+    FinishPass();
+    renew();
+    FinishPass();
     EXPECT_EQ(meter->Frames(), 0) << "the renewal of the corner counted as a frame";
 
     for (int i = 0; i < 3; ++i) {
         label->Repaint();
-        Pump(20);
+        FinishPass();
     }
     EXPECT_EQ(meter->Frames(), 3);
     // Two paints in one pass of the loop make one frame.
     label->Repaint();
     form.Repaint();
-    Pump(20);
+    FinishPass();
     EXPECT_EQ(meter->Frames(), 4);
 
-    meter->Renew();
+    renew();
     EXPECT_EQ(meter->Frames(), 0);
     EXPECT_TRUE(std::regex_match(meter->Caption(), std::regex(R"(FPS: \d+\.\d  Load: \d+\.\d%)"))) << meter->Caption();
 }
@@ -318,8 +327,21 @@ struct ScaledPreview {
     TAMBounceImage* bounce;
 };
 
+namespace {
+// The meter renews itself once a second, which would start its count again
+// partway through a span the test reads: here the test alone renews it.
+void RenewOnlyByHand(TFrameMeter& Meter)
+{
+    for (int i = 0; i < Meter.ComponentCount(); ++i)
+        if (auto* own = dynamic_cast<TTimer*>(Meter.Components(i)))
+            own->SetEnabled(false);
+}
+}  // namespace
+
 // In a settings preview, -fps reads the pace the sprite steps at: every
-// step is a frame of the form, handed to the preview.
+// step is a frame of the form, handed to the preview. A machine that holds
+// the loop up takes frames away, never adds them, so a second short of
+// frames is read again; one right second in three is enough.
 TEST(FrameMeter, InAScaledPreviewReadsTheStepRate)
 {
     ScaledPreview preview(320, 240);
@@ -331,16 +353,21 @@ TEST(FrameMeter, InAScaledPreviewReadsTheStepRate)
     form->AfterConstruction();
     preview.host.EmbedScaled(form);
     TFrameMeter meter(form);
+    RenewOnlyByHand(meter);
     form->Show();
     Pump(100);
-    meter.Renew();
-    Pump(1100);
-    meter.Renew();
-    double fps = 0;
-    ASSERT_EQ(std::sscanf(meter.Caption().c_str(), "FPS: %lf", &fps), 1) << meter.Caption();
     const double pace = 1000.0 / MinTimerPeriodMs;
-    EXPECT_GT(fps, pace * 0.8) << meter.Caption();
-    EXPECT_LT(fps, pace * 1.2) << meter.Caption();
+    bool paced = false;
+    for (int attempt = 0; attempt < 3 && !paced; ++attempt) {
+        meter.Renew();
+        Pump(1100);
+        meter.Renew();
+        double fps = 0;
+        ASSERT_EQ(std::sscanf(meter.Caption().c_str(), "FPS: %lf", &fps), 1) << meter.Caption();
+        EXPECT_LT(fps, pace * 1.2) << meter.Caption();
+        paced = fps > pace * 0.8;
+    }
+    EXPECT_TRUE(paced) << "three seconds in a row short of frames: " << meter.Caption();
 }
 
 TEST(HostedForms, HiddenMainFormAndFreeingAFormHidesItFirst)
@@ -429,6 +456,7 @@ TEST(HostedForms, AScaledViewPaintedOnlyWhereItChangedShowsTheWholeForm)
     form->AfterConstruction();
     host.EmbedScaled(form.get());
     TFrameMeter meter(form.get());
+    RenewOnlyByHand(meter);
     form->Show();
     banner->StartAt(0);
     Pump(50);

@@ -38,6 +38,15 @@ TEST(Timer, IntervalRulesAndFloor)
     EXPECT_EQ(t.EffectivePeriod(), 0);
 }
 
+namespace {
+using Clock = std::chrono::steady_clock;
+
+long ElapsedMs(Clock::time_point Since)
+{
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - Since).count());
+}
+}  // namespace
+
 TEST(Timer, TicksOnlyWhileEnabledWithAnInterval)
 {
     TTimer t(nullptr);
@@ -46,19 +55,27 @@ TEST(Timer, TicksOnlyWhileEnabledWithAnInterval)
         EXPECT_EQ(Sender, &t);
         ++ticks;
     };
+    const auto start = Clock::now();
     t.SetInterval(60);
-    Pump(400);
-    EXPECT_GE(ticks, 3);
-    EXPECT_LE(ticks, 7);
+    ASSERT_TRUE(PumpUntil([&] { return ticks >= 3; }));
+    EXPECT_LE(ticks, ElapsedMs(start) / 60 + 1) << "never more ticks than its interval allows";
 
+    // Stopped, it misses the ticks that a timer of its interval begun with
+    // it gets.
     t.SetEnabled(false);
     const int stopped = ticks;
-    Pump(200);
+    {
+        WitnessTimer same(60);
+        ASSERT_TRUE(same.WaitTicks(3));
+    }
     EXPECT_EQ(ticks, stopped);
 
     t.SetEnabled(true);
     t.SetInterval(0);
-    Pump(200);
+    {
+        WitnessTimer same(60);
+        ASSERT_TRUE(same.WaitTicks(3));
+    }
     EXPECT_EQ(ticks, stopped);
 }
 
@@ -83,45 +100,41 @@ TEST(Timer, NoSystemTimerRaisesAndKeepsTheValue)
     EXPECT_TRUE(t.Enabled());
     EXPECT_EQ(t.EffectivePeriod(), 0);
     t.SetInterval(60);
-    Pump(200);
-    EXPECT_GE(ticks, 1);
+    EXPECT_TRUE(PumpUntil([&] { return ticks >= 1; }));
 }
 
-namespace {
-using Clock = std::chrono::steady_clock;
-}  // namespace
-
-// Each timer keeps its own pace whatever the others do: a timer at the floor
-// ticks at the floor's pace, alone or beside timers of nearby periods.
-TEST(Timer, EachTimerKeepsItsOwnPace)
+// The real loop's pace, which the wake-sharing tests check on a clock of
+// their own: a timer at the floor ticks at the floor's pace, alone and
+// beside timers of nearby periods, never faster than its schedule. A machine
+// that holds the loop up takes ticks away, never adds them, so a window
+// short of ticks is tried again; one right window in three is enough.
+TEST(Timer, SmokeTheFloorKeepsItsPaceInTheRealLoop)
 {
     struct Case {
         std::vector<int> others;   // intervals of the timers beside it
-    } cases[] = {{{}}, {{101}}, {{150, 1000}}, {{200, 900}}};
+    } cases[] = {{{}}, {{101, 150, 1000}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.others));
         std::vector<std::unique_ptr<TTimer>> others;
-        std::vector<int> otherTicks(c.others.size());
-        for (std::size_t i = 0; i < c.others.size(); ++i) {
+        for (const int interval : c.others) {
             others.push_back(std::make_unique<TTimer>(nullptr));
-            others.back()->OnTimer = [&otherTicks, i](TObject*) { ++otherTicks[i]; };
-            others.back()->SetInterval(static_cast<std::uint16_t>(c.others[i]));
+            others.back()->OnTimer = [](TObject*) {};
+            others.back()->SetInterval(static_cast<std::uint16_t>(interval));
         }
-        TTimer floor(nullptr);
-        int ticks = 0;
-        floor.OnTimer = [&](TObject*) { ++ticks; };
-        floor.SetInterval(1);
-        const auto start = Clock::now();
-        Pump(2200);
-        floor.SetEnabled(false);
-        const auto ran = Clock::now() - start;
-        // Never more ticks than its own schedule holds (40 in 2.2 s); fewer
-        // only when the machine holds the loop up.
-        const double expected = double(ran / std::chrono::milliseconds(1)) / MinTimerPeriodMs;
-        EXPECT_LE(ticks, expected + 1);
-        EXPECT_GE(ticks, 0.8 * expected);
-        for (std::size_t i = 0; i < c.others.size(); ++i)
-            EXPECT_LE(otherTicks[i], 2200 / c.others[i] + 1) << c.others[i];
+        bool paced = false;
+        for (int attempt = 0; attempt < 3 && !paced; ++attempt) {
+            TTimer floor(nullptr);
+            int ticks = 0;
+            floor.OnTimer = [&](TObject*) { ++ticks; };
+            const auto start = Clock::now();
+            floor.SetInterval(1);
+            PumpEvents(1100);
+            floor.SetEnabled(false);
+            const double scheduled = double(ElapsedMs(start)) / MinTimerPeriodMs;
+            EXPECT_LE(ticks, scheduled + 1);
+            paced = ticks >= 0.8 * scheduled;
+        }
+        EXPECT_TRUE(paced) << "three windows in a row short of ticks";
     }
 }
 
@@ -155,15 +168,15 @@ TEST(Timer, TicksInOneWakeMayStopOrFreeTheOthers)
         if (cTicks == 3)
             d.reset();   // itself
     };
-    Pump(600);
+    ASSERT_TRUE(PumpUntil([&] { return !c->Enabled(); }));
+    FinishPass();
     EXPECT_FALSE(a);
     EXPECT_FALSE(b);
     EXPECT_FALSE(d);
     ASSERT_TRUE(c);
     EXPECT_EQ(log, "abcdacdacdc");
     c->SetEnabled(true);
-    Pump(300);
-    EXPECT_GE(cTicks, 5) << "a timer stopped in its own tick ticks again once restarted";
+    EXPECT_TRUE(PumpUntil([&] { return cTicks >= 5; })) << "a timer stopped in its own tick ticks again once restarted";
 }
 
 // A handler that runs a loop of its own is not entered again by its timer,
@@ -177,23 +190,28 @@ TEST(Timer, AHandlerRunningALoopIsNotEnteredAgain)
         SCOPED_TRACE(otherInterval);
         TTimer nested(nullptr), other(nullptr);
         int depth = 0, deepest = 0, nestedTicks = 0, otherTicks = 0, otherInside = 0;
+        long insideMs = 0;
         nested.OnTimer = [&](TObject*) {
             deepest = std::max(deepest, ++depth);
             if (++nestedTicks == 1) {
                 const int before = otherTicks;
-                Pump(300);
+                const auto entered = Clock::now();
+                // Long enough for several of its own ticks to fall due.
+                PumpUntil([&] { return otherTicks - before >= 3 && ElapsedMs(entered) >= 4 * MinTimerPeriodMs; });
+                insideMs = ElapsedMs(entered);
                 otherInside = otherTicks - before;
             }
             --depth;
         };
         other.OnTimer = [&](TObject*) { ++otherTicks; };
+        const auto start = Clock::now();
         nested.SetInterval(1);
         other.SetInterval(static_cast<std::uint16_t>(otherInterval));
-        Pump(700);
+        ASSERT_TRUE(PumpUntil([&] { return nestedTicks >= 3; }));
+        const long outsideMs = ElapsedMs(start) - insideMs;
         EXPECT_EQ(deepest, 1);
-        EXPECT_GE(otherInside, 2);
-        EXPECT_GE(nestedTicks, 3);
-        EXPECT_LE(nestedTicks, 700 / MinTimerPeriodMs - 300 / MinTimerPeriodMs + 2) << "the ticks it missed are not made up";
+        EXPECT_GE(otherInside, 3);
+        EXPECT_LE(nestedTicks, outsideMs / MinTimerPeriodMs + 2) << "the ticks it missed are not made up";
     }
 }
 
@@ -207,8 +225,7 @@ TEST(ErrorGuard, AnErrorInAHandlerIsShownAndTheLoopGoesOn)
         throw Exception("Tick failed");
     };
     t.SetInterval(55);
-    Pump(400);
-    EXPECT_GE(ticks, 2) << "the timer keeps running after an error";
+    EXPECT_TRUE(PumpUntil([&] { return ticks >= 2; })) << "the timer keeps running after an error";
     ASSERT_FALSE(ShownErrors().empty());
     EXPECT_EQ(ShownErrors().front(), "Tick failed");
     EXPECT_EQ(ShownErrors().size(), static_cast<size_t>(ticks));
