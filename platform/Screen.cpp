@@ -1,0 +1,67 @@
+#include "Forms.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "Cursor.h"
+#include "FormWidget.h"
+
+static TScreen TheScreen;
+TScreen* Screen = &TheScreen;
+
+void TScreen::SetLayoutSize(int AWidth, int AHeight)
+{
+    if (AWidth == FLayoutWidth && AHeight == FLayoutHeight)
+        return;
+    FLayoutWidth = AWidth;
+    FLayoutHeight = AHeight;
+    FormWidget::tellScreensChanged();
+}
+
+int TScreen::Width() const
+{
+    if (HasLayoutSize())
+        return FLayoutWidth;
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().width() : 640;
+}
+
+int TScreen::Height() const
+{
+    if (HasLayoutSize())
+        return FLayoutHeight;
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().height() : 480;
+}
+
+TRect TScreen::PrimaryRect() const
+{
+    if (HasLayoutSize())
+        return Bounds(0, 0, FLayoutWidth, FLayoutHeight);
+    QScreen* s = QGuiApplication::primaryScreen();
+    const QRect g = s ? s->geometry() : QRect(0, 0, 640, 480);
+    return Bounds(g.x(), g.y(), g.width(), g.height());
+}
+
+std::vector<TRect> TScreen::OtherScreens() const
+{
+    std::vector<TRect> out;
+    if (HasLayoutSize())
+        return out;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    for (QScreen* s : QGuiApplication::screens()) {
+        if (s == primary)
+            continue;
+        const QRect g = s->geometry();
+        out.push_back(Bounds(g.x(), g.y(), g.width(), g.height()));
+    }
+    return out;
+}
+
+void TScreen::SetCursor(TCursor Value)
+{
+    if (Value == FCursor)
+        return;
+    FCursor = Value;
+    SetPointerHiddenByScreen(Value == crNone);
+}

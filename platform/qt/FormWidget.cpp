@@ -1,0 +1,158 @@
+#include "FormWidget.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMoveEvent>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QWindow>
+
+#include "ExtCtrls.h"
+#include "PointerGrab.h"
+#include "QtBridge.h"
+
+bool Embedded(const QWidget* w)
+{
+    return w->windowHandle() && w->windowHandle()->parent();
+}
+
+void FormWidget::takeGrabs()
+{
+    grabbed = true;
+    QWindow* window = windowHandle();
+    if (!window)
+        return;
+    if (!keyboardHeld)
+        keyboardHeld = window->setKeyboardGrabEnabled(true);
+    // Only X11 lets a program take the pointer, and only X11 tells truly
+    // whether the grab holds.
+    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    if (!pointerHeld)
+        pointerHeld = !x11 || GrabPointerFor(static_cast<std::uint32_t>(window->winId()));
+    const bool retry = !(keyboardHeld && pointerHeld) && x11;
+    if (!retry) {
+        if (grabRetry)
+            grabRetry->SetEnabled(false);
+    } else if (!grabRetry || !grabRetry->Enabled()) {
+        if (!grabRetry) {
+            grabRetry = new TTimer(form());
+            grabRetry->SetInterval(50);
+            grabRetry->OnTimer = [this](TObject*) { takeGrabs(); };
+        }
+        grabRetry->SetEnabled(true);
+    }
+}
+
+// Every form hears that the screens changed, once the change is whole.
+
+void FormWidget::tellScreensChanged()
+{
+    std::vector<QPointer<FormWidget>> forms;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = dynamic_cast<FormWidget*>(w))
+            forms.emplace_back(f);
+    for (const QPointer<FormWidget>& f : forms)
+        if (f && f->control)
+            CallGuarded([&f] { f->form()->ScreenChanged(); });
+}
+
+
+void FormWidget::checkFullScreenSoon()
+{
+    if (!fullScreenCheck) {
+        fullScreenCheck = new TTimer(form());
+        fullScreenCheck->SetInterval(5000);
+        fullScreenCheck->OnTimer = [this](TObject*) {
+            fullScreenCheck->SetEnabled(false);
+            if (!control->Visible() || !Application)
+                return;
+            QWindow* window = windowHandle();
+            if (window && window->isExposed() && (window->windowStates() & Qt::WindowFullScreen))
+                return;
+            Application->Fail("the compositor did not show the saver full screen");
+            form()->Close();
+        };
+    }
+    // Counted from this showing.
+    fullScreenCheck->SetEnabled(false);
+    fullScreenCheck->SetEnabled(true);
+}
+
+void FormWidget::releaseGrab()
+{
+    if (grabRetry)
+        grabRetry->SetEnabled(false);
+    if (fullScreenCheck)
+        fullScreenCheck->SetEnabled(false);
+    if (QWindow* window = windowHandle()) {
+        if (keyboardHeld)
+            window->setKeyboardGrabEnabled(false);
+        if (pointerHeld && QGuiApplication::platformName() == QLatin1String("xcb"))
+            UngrabPointer();
+    }
+    keyboardHeld = pointerHeld = grabbed = false;
+}
+
+void FormWidget::paintEvent(QPaintEvent* e)
+{
+    if (grabWhenShown && !grabbed)
+        takeGrabs();
+    if (control)
+        TControlPeer::paint(control, this, e);
+}
+
+void FormWidget::closeEvent(QCloseEvent* e)
+{
+    // The window system's close (the system menu, the close key) is the
+    // form's own close, which hides or ends the program.
+    e->ignore();
+    if (control && e->spontaneous())
+        CallGuarded([this] { form()->Close(); });
+}
+
+void FormWidget::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    if (control)
+        TControlPeer::moved(control, geometry());
+}
+
+void FormWidget::keyPressEvent(QKeyEvent* e)
+{
+    // Enter and Esc that the focused control left alone press the form's
+    // default and cancel buttons, on the key's own press only: a held key
+    // repeats into whatever window has the focus next (the dialog again
+    // once the test run that its press started has ended), and must
+    // never press a button it did not go down on.
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (control && (enter || e->key() == Qt::Key_Escape))
+        if (TControl* button = DialogButton(form(), !enter)) {
+            if (!e->isAutoRepeat())
+                TControlPeer::click(button);
+            return;
+        }
+    QWidget::keyPressEvent(e);
+}
+
+void FormWidget::moveEvent(QMoveEvent* e)
+{
+    QWidget::moveEvent(e);
+    if (control)
+        TControlPeer::moved(control, geometry());
+}
+
+TControl* FormWidget::DialogButton(const TWinControl* w, bool cancel)
+{
+    for (int i = 0; i < w->ControlCount(); ++i) {
+        TControl* c = w->Controls(i);
+        if (!c->Showing() || !c->Enabled())
+            continue;
+        if (c->Peer()->isDialogButton(cancel))
+            return c;
+        if (auto* wc = dynamic_cast<const TWinControl*>(c))
+            if (TControl* found = DialogButton(wc, cancel))
+                return found;
+    }
+    return nullptr;
+}
