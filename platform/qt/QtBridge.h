@@ -29,6 +29,8 @@ void EnsureFontSubstitutions();
 // Lets go of the fonts, shaped lines and pictures kept for reuse, while the
 // toolkit that made them still runs.
 void ReleaseKeptGraphics();
+// Lets go of the fonts kept for reuse (part of ReleaseKeptGraphics).
+void ForgetKeptFonts();
 
 class TBitmapImpl {
 public:
