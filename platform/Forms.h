@@ -73,6 +73,10 @@ public:
     TNotifyEvent OnHide;
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
+    // On Wayland: a borderless maximised form that the compositor has not
+    // shown full screen five seconds after it was shown. A compositor may
+    // show a window late, never, or not full screen.
+    TNotifyEvent OnNotFullScreen;
 
     // The form's designed visibility, applied by AfterConstruction.
     void SetDesignedVisible(bool Value) { FDesignedVisible = Value; }

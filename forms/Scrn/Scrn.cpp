@@ -157,6 +157,13 @@ void TScrnFrm::FormHide(TObject*)
         cover->Hide();
 }
 
+void TScrnFrm::FormNotFullScreen(TObject* Sender)
+{
+    // A saver that cannot cover the screen fails, once, rather than wait.
+    Application->Fail("the compositor did not show the saver full screen");
+    static_cast<TForm*>(Sender)->Close();
+}
+
 void TScrnFrm::CoverOtherScreens()
 {
     FCovers.clear();
@@ -170,6 +177,7 @@ void TScrnFrm::CoverOtherScreens()
         cover->SetCaption("ScrnFrm");
         cover->SetMonitorRect(r);
         cover->SetGrabsKeyboard(false);
+        cover->OnNotFullScreen = [this](TObject* s) { FormNotFullScreen(s); };
         cover->AfterConstruction();
         cover->Show();
         FCovers.push_back(std::move(cover));

@@ -32,6 +32,8 @@ public:
     void FormCreate(TObject* Sender);
     void FormShow(TObject* Sender);
     void FormHide(TObject* Sender);
+    // A covering window that the compositor left short of full screen.
+    void FormNotFullScreen(TObject* Sender);
     void tmrTickTimer(TObject* Sender);
     void BounceBounced(TObject* Sender, TDirections Direction);
     void Banner1End(TObject* Sender);

@@ -107,4 +107,5 @@ void TScrnFrm::CreateDesigned()
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnShow = [this](TObject* s) { FormShow(s); };
     OnHide = [this](TObject* s) { FormHide(s); };
+    OnNotFullScreen = [this](TObject* s) { FormNotFullScreen(s); };
 }

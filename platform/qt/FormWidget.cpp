@@ -65,13 +65,13 @@ void FormWidget::checkFullScreenSoon()
         fullScreenCheck->SetInterval(5000);
         fullScreenCheck->OnTimer = [this](TObject*) {
             fullScreenCheck->SetEnabled(false);
-            if (!control->Visible() || !Application)
+            if (!control->Visible() || !form()->OnNotFullScreen)
                 return;
             QWindow* window = windowHandle();
             if (window && window->isExposed() && (window->windowStates() & Qt::WindowFullScreen))
                 return;
-            Application->Fail("the compositor did not show the saver full screen");
-            form()->Close();
+            const TNotifyEvent handler = form()->OnNotFullScreen;
+            handler(form());
         };
     }
     // Counted from this showing.

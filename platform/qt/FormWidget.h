@@ -35,8 +35,8 @@ public:
     // A form may make and free forms as it answers: those it frees are not
     // asked, those it makes are placed for the new screens already.
     static void tellScreensChanged();
-    // A Wayland compositor may show a window late, never, or not full screen;
-    // a saver it will not show full screen fails, once, rather than wait.
+    // Tells the form's OnNotFullScreen, once, when the window is not full
+    // screen five seconds after this showing.
     void checkFullScreenSoon();
     void releaseGrab();
 
