@@ -71,14 +71,9 @@ class BitBtnPeer : public TControlPeer {
 public:
     BitBtnPeer() : TControlPeer(new BitBtnWidget) {}
     BitBtnWidget* button() const { return static_cast<BitBtnWidget*>(widget()); }
-    bool isDialogButton(bool Cancel) const override
-    {
-        const TBitBtn* b = button()->control;
-        return b && (Cancel ? b->Cancel() : b->Default());
-    }
 };
 
-BitBtnWidget* ButtonOf(const TBitBtn* b) { return static_cast<BitBtnPeer*>(b->Peer())->button(); }
+BitBtnWidget* GlyphButtonWidget(const TBitBtn* b) { return static_cast<BitBtnPeer*>(b->Peer())->button(); }
 
 const char* KindCaption(TBitBtnKind k)
 {
@@ -147,7 +142,7 @@ void DrawCaption(TCanvas* c, const std::string& text, TRect r, bool enabled)
 TBitBtn::TBitBtn(TComponent* AOwner) : TWinControl(AOwner, std::make_unique<BitBtnPeer>()), FGlyph(std::make_unique<TBitmap>())
 {
     // Set here, not when the peer is attached: only now is this a glyph button.
-    ButtonOf(this)->control = this;
+    GlyphButtonWidget(this)->control = this;
     SetTabStop(true);
     SetBounds(0, 0, 75, 25);
 }
@@ -156,7 +151,7 @@ TBitBtn::~TBitBtn()
 {
     // The widget outlives this part of the object and may still paint or
     // lose the focus while it is taken down.
-    ButtonOf(this)->control = nullptr;
+    GlyphButtonWidget(this)->control = nullptr;
 }
 
 void TBitBtn::SetKind(TBitBtnKind Value)
@@ -222,13 +217,13 @@ void TBitBtn::Click() { TWinControl::Click(); }
 void TBitBtn::TextChanged()
 {
     // The widget's text gives the caption's mnemonic ("&Help": Alt+H) as its shortcut.
-    ButtonOf(this)->setText(ToQ(Caption()));
+    GlyphButtonWidget(this)->setText(ToQ(Caption()));
     TWinControl::TextChanged();
 }
 
 void TBitBtn::Paint()
 {
-    BitBtnWidget* w = ButtonOf(this);
+    BitBtnWidget* w = GlyphButtonWidget(this);
     TCanvas* c = Canvas();
     const bool down = w->isDown();
     const bool focused = w->hasFocus();

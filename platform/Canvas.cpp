@@ -271,7 +271,7 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Source, const TRect& SourceRe
 
 void TCanvas::Draw(int X, int Y, const TBitmap* Bitmap)
 {
-    if (!Bitmap || Bitmap->Empty())
+    if (!Bitmap || ImageOf(*Bitmap).isNull())
         return;
     CanvasPainter p(FImpl.get());
     if (p.ok())
@@ -280,7 +280,7 @@ void TCanvas::Draw(int X, int Y, const TBitmap* Bitmap)
 
 void TCanvas::StretchDraw(const TRect& Dest, const TBitmap* Bitmap)
 {
-    if (!Bitmap || Bitmap->Empty() || Dest.IsEmpty())
+    if (!Bitmap || ImageOf(*Bitmap).isNull() || Dest.IsEmpty())
         return;
     CanvasPainter p(FImpl.get());
     if (p.ok()) {

@@ -24,7 +24,7 @@ static TShiftState ShiftOf(Qt::KeyboardModifiers m, Qt::MouseButtons b)
     return s;
 }
 
-static TMouseButton ButtonOf(Qt::MouseButton b)
+static TMouseButton MouseButtonOf(Qt::MouseButton b)
 {
     switch (b) {
     case Qt::RightButton: return mbRight;
@@ -75,14 +75,14 @@ void TControlPeer::paintOn(TControl* c, QPainter& p, const QRegion& Region, cons
 void TControlPeer::mousePress(TControl* c, QMouseEvent* e)
 {
     const QPoint pos = e->position().toPoint();
-    CallGuarded([&] { c->MouseDown(ButtonOf(e->button()), ShiftOf(e->modifiers(), e->buttons()), pos.x(), pos.y()); });
+    CallGuarded([&] { c->MouseDown(MouseButtonOf(e->button()), ShiftOf(e->modifiers(), e->buttons()), pos.x(), pos.y()); });
 }
 
 void TControlPeer::mouseRelease(TControl* c, QWidget* w, QMouseEvent* e)
 {
     const QPoint pos = e->position().toPoint();
     const bool inside = w->rect().contains(pos);
-    if (!CallGuarded([&] { c->MouseUp(ButtonOf(e->button()), ShiftOf(e->modifiers(), e->buttons()), pos.x(), pos.y()); }))
+    if (!CallGuarded([&] { c->MouseUp(MouseButtonOf(e->button()), ShiftOf(e->modifiers(), e->buttons()), pos.x(), pos.y()); }))
         return;
     if (inside && e->button() == Qt::LeftButton)
         CallGuarded([&] { c->Click(); });
@@ -92,7 +92,7 @@ void TControlPeer::mouseDoubleClick(TControl* c, QMouseEvent* e)
 {
     const QPoint pos = e->position().toPoint();
     CallGuarded([&] {
-        c->MouseDown(ButtonOf(e->button()), ShiftOf(e->modifiers(), e->buttons()) | ssDouble, pos.x(), pos.y());
+        c->MouseDown(MouseButtonOf(e->button()), ShiftOf(e->modifiers(), e->buttons()) | ssDouble, pos.x(), pos.y());
     });
     if (e->button() == Qt::LeftButton)
         CallGuarded([&] { c->DblClick(); });

@@ -170,6 +170,7 @@ void TForm::SetVisible(bool Value)
             w->showMaximized();
         else
             w->show();
+        static_cast<FormWidget*>(w)->grabOnceExposed();
         if (FActiveControl && FActiveControl->CanFocus())
             FActiveControl->SetFocus();
         FShownOnce = true;

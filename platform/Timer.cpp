@@ -8,7 +8,7 @@
 #include <chrono>
 #include <unordered_map>
 
-#include "Controls.h"   // the error guard
+#include "Guarded.h"
 #include "WakeSharing.h"
 
 using Clock = std::chrono::steady_clock;

@@ -24,9 +24,6 @@ public:
     virtual void attach(TControl* c) { FControl = c; }
     // Whether the widget may be shown: only with a parent, never as a stray window.
     virtual bool isTopLevel() const { return false; }
-    // Whether the control is its form's default button (Enter) or, with
-    // Cancel, its cancel button (Esc).
-    virtual bool isDialogButton(bool /*Cancel*/) const { return false; }
 
     // The routes from widget events into the control; each one is guarded.
     static void paint(TControl* c, QWidget* w, QPaintEvent* e);

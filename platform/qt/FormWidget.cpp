@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <QWindow>
 
+#include "Buttons.h"
 #include "ExtCtrls.h"
 #include "PointerGrab.h"
 #include "QtBridge.h"
@@ -94,10 +95,30 @@ void FormWidget::releaseGrab()
     keyboardHeld = pointerHeld = grabbed = false;
 }
 
+void FormWidget::grabOnceExposed()
+{
+    if (!grabWhenShown || grabbed)
+        return;
+    QWindow* window = windowHandle();
+    if (!window)
+        return;
+    // Installed again at every showing: the toolkit may have made the
+    // window anew (its flags changed), and a second install is one.
+    window->installEventFilter(this);
+    if (window->isExposed())
+        takeGrabs();
+}
+
+bool FormWidget::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::Expose && watched == windowHandle() && grabWhenShown && !grabbed
+        && windowHandle()->isExposed())
+        takeGrabs();
+    return QWidget::eventFilter(watched, e);
+}
+
 void FormWidget::paintEvent(QPaintEvent* e)
 {
-    if (grabWhenShown && !grabbed)
-        takeGrabs();
     if (control)
         TControlPeer::paint(control, this, e);
 }
@@ -148,7 +169,9 @@ TControl* FormWidget::DialogButton(const TWinControl* w, bool cancel)
         TControl* c = w->Controls(i);
         if (!c->Showing() || !c->Enabled())
             continue;
-        if (c->Peer()->isDialogButton(cancel))
+        // The form's default button (Enter) or, with cancel, its cancel
+        // button (Esc).
+        if (auto* b = dynamic_cast<const TBitBtn*>(c); b && (cancel ? b->Cancel() : b->Default()))
             return c;
         if (auto* wc = dynamic_cast<const TWinControl*>(c))
             if (TControl* found = DialogButton(wc, cancel))

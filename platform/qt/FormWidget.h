@@ -39,8 +39,12 @@ public:
     // screen five seconds after this showing.
     void checkFullScreenSoon();
     void releaseGrab();
+    // Takes the grabs once the window is on the screen (exposed), when the
+    // form grabs at all.
+    void grabOnceExposed();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
