@@ -62,8 +62,10 @@ void TControlPeer::paintOn(TControl* c, QPainter& p, const QRegion& Region, cons
 {
     p.setClipRegion(Region);
     CanvasBinding bind(&c->FCanvas, &p, Bounds);
+    const TRect area = c->FCanvas.ClipRect();
     try {
         c->Paint();
+        c->Painted(area);
     } catch (...) {
         if (c->FRepainting)
             c->FPaintError = std::current_exception();

@@ -128,7 +128,11 @@ protected:
 
     // The surface to draw on inside Paint.
     TCanvas* Canvas() { return &FCanvas; }
+    // Draws the area that Canvas()->ClipRect() gives; a paint only draws.
     virtual void Paint() {}
+    // Called after each Paint with the area it drew, so that a control that
+    // keeps a record of what the screen shows brings it up to date.
+    virtual void Painted(const TRect& /*Area*/) {}
 
     virtual void Click();
     virtual void DblClick();

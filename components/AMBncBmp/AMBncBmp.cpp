@@ -320,17 +320,14 @@ void TAMBounceImage::RepaintStep()
 void TAMBounceImage::Paint()
 {
     const TBitmap* sprite = FBounceBitmap->Bitmap();
-    if (sprite->Empty()) {
-        FShown.Valid = false;   // the screen under the control is not ours now
+    if (sprite->Empty())
         return;
-    }
     const TRect R = Rect(0, 0, Width(), Height());
     TCanvas* c = Canvas();
     const TRect asked = IntersectRect(c->ClipRect(), R);
     if (asked.IsEmpty())
         return;
-    const TRect picture = PictureRect();
-    const TRect covered = IntersectRect(picture, asked);
+    const TRect covered = IntersectRect(PictureRect(), asked);
     c->Brush()->SetColor(Color());
     c->Brush()->SetStyle(bsSolid);
     c->FillAround(asked, covered);
@@ -350,6 +347,19 @@ void TAMBounceImage::Paint()
         const int y = (Height() - c->TextHeight(text)) / 2;
         c->TextOut(x, y, text);
     }
+}
+
+void TAMBounceImage::Painted(const TRect& Area)
+{
+    if (FBounceBitmap->Bitmap()->Empty()) {
+        FShown.Valid = false;   // the screen under the control is not ours now
+        return;
+    }
+    const TRect R = Rect(0, 0, Width(), Height());
+    const TRect asked = IntersectRect(Area, R);
+    if (asked.IsEmpty())
+        return;
+    const TRect picture = PictureRect();
 
     // What the screen shows now: all of this frame after a whole paint;
     // after a part of one, the rest only while the look stayed the same, or

@@ -105,6 +105,7 @@ public:
 protected:
     void Loaded() override;
     void Paint() override;
+    void Painted(const TRect& Area) override;
     void FontChanged() override;
     void TextChanged() override;
 
