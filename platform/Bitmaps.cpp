@@ -1,9 +1,6 @@
 #include "Graphics.h"
 
-#include <vector>
-
 #include "QtBridge.h"
-#include "ShapedText.h"
 
 // ---------------------------------------------------------------- TBitmap
 
@@ -14,55 +11,7 @@ TBitmap::TBitmap() : FImpl(std::make_unique<TBitmapImpl>()), FCanvas(std::make_u
 
 TBitmap::TBitmap(int AWidth, int AHeight) : TBitmap() { SetSize(AWidth, AHeight); }
 
-namespace {
-// The memory of the last uncleared pictures freed. A control that composes
-// each frame in a picture of its own size gets the same memory back, with
-// the drawing engine already set up on it, instead of a new allocation.
-std::vector<QImage>& ScratchImages()
-{
-    static auto* images = new std::vector<QImage>;   // emptied before the toolkit ends
-    return *images;
-}
-constexpr std::size_t MaxScratchImages = 2;
-constexpr qsizetype MaxScratchBytes = qsizetype{32} << 20;
-}  // namespace
-
-void ReleaseKeptGraphics()
-{
-    ScratchImages().clear();
-    ForgetKeptFonts();
-    ForgetShapedLines();
-}
-
-TBitmap::TBitmap(int AWidth, int AHeight, TUncleared) : TBitmap()
-{
-    if (AWidth <= 0 || AHeight <= 0)
-        return;
-    FImpl->scratch = true;
-    FImpl->format = pf32bit;
-    std::vector<QImage>& kept = ScratchImages();
-    for (auto it = kept.begin(); it != kept.end(); ++it) {
-        if (it->width() == AWidth && it->height() == AHeight) {
-            FImpl->image = std::move(*it);
-            kept.erase(it);
-            return;
-        }
-    }
-    FImpl->image = QImage(AWidth, AHeight, QImage::Format_RGB32);
-    if (FImpl->image.isNull())
-        throw Exception("Out of memory for a picture of " + std::to_string(AWidth) + " x " + std::to_string(AHeight));
-}
-
-TBitmap::~TBitmap()
-{
-    QImage& image = FImpl->image;
-    if (!FImpl->scratch || image.isNull() || image.format() != QImage::Format_RGB32 || image.sizeInBytes() > MaxScratchBytes)
-        return;
-    std::vector<QImage>& kept = ScratchImages();
-    if (kept.size() >= MaxScratchImages)
-        kept.erase(kept.begin());
-    kept.push_back(std::move(image));
-}
+TBitmap::~TBitmap() = default;
 
 void TBitmap::Assign(const TPersistent* Source)
 {

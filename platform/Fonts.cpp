@@ -7,6 +7,8 @@
 
 #include "KeptValues.h"
 #include "QtBridge.h"
+#include "ShapedText.h"
+#include "TextLayout.h"
 
 void EnsureFontSubstitutions()
 {
@@ -66,7 +68,12 @@ QFont ToQFont(const TFont& f)
     return KeptFonts().Put(std::move(key), MakeQFont(f));
 }
 
-void ForgetKeptFonts() { KeptFonts().Clear(); }
+void ReleaseKeptGraphics()
+{
+    KeptFonts().Clear();
+    ForgetShapedLines();
+    ForgetTextLayouts();
+}
 
 // ---------------------------------------------------------------- TFont
 

@@ -164,10 +164,6 @@ class TBitmap : public TPersistent {
 public:
     TBitmap();
     TBitmap(int AWidth, int AHeight);
-    // A bitmap whose pixels are left as they come, for a frame that paints
-    // every pixel it later shows.
-    enum TUncleared { Uncleared };
-    TBitmap(int AWidth, int AHeight, TUncleared);
     ~TBitmap() override;
     std::string ClassName() const override { return "TBitmap"; }
 

@@ -29,21 +29,6 @@ int TImageList::AddMasked(const TBitmap* Image, TColor MaskColor)
 {
     if (!Image || Image->Empty() || FWidth == 0 || FHeight == 0)
         return -1;
-    const QImage& source = ImageOf(*Image);
-    // A sprite is added again at every paint; the masked copy of the same
-    // picture with the same mask colour is the same, so the last one is kept.
-    struct LastEntry {
-        qint64 key = 0;
-        TColor mask = 0;
-        int w = 0, h = 0;
-        QImage entry;
-    };
-    static LastEntry last;
-    if (!last.entry.isNull() && last.key == source.cacheKey() && last.mask == ColorToRGB(MaskColor) && last.w == FWidth &&
-        last.h == FHeight) {
-        FImpl->entries.push_back(last.entry);
-        return Count() - 1;
-    }
     QImage entry(FWidth, FHeight, QImage::Format_ARGB32_Premultiplied);
     if (entry.isNull())
         throw Exception("Out of memory for an image list of " + std::to_string(FWidth) + " x " + std::to_string(FHeight));
@@ -60,7 +45,6 @@ int TImageList::AddMasked(const TBitmap* Image, TColor MaskColor)
             out[x] = rgb == key ? 0u : (rgb | 0xFF000000u);
         }
     }
-    last = LastEntry{source.cacheKey(), ColorToRGB(MaskColor), FWidth, FHeight, entry};
     FImpl->entries.push_back(std::move(entry));
     return Count() - 1;
 }

@@ -50,6 +50,20 @@ void TBounceBitmap::ReadStoredBitmap(const TBitmap& Stored) { FBitmap->Assign(&S
 
 void TBounceBitmap::ReadStoredBitmap(const std::string& FileName) { FBitmap->LoadFromFile(FileName); }
 
+void TBounceBitmap::Draw(TCanvas* Canvas) const
+{
+    const TColor mask = ColorToRGB(FTransparentColor);
+    if (!FMasked || FMaskedKey != FBitmap->ContentKey() || FMaskedColor != mask || FMasked->Width() != FBitmap->Width()
+        || FMasked->Height() != FBitmap->Height()) {
+        auto masked = std::make_unique<TImageList>(FBitmap->Width(), FBitmap->Height());
+        masked->AddMasked(FBitmap.get(), FTransparentColor);
+        FMasked = std::move(masked);
+        FMaskedKey = FBitmap->ContentKey();
+        FMaskedColor = mask;
+    }
+    FMasked->Draw(Canvas, FLeft, FTop, 0);
+}
+
 // ---------------------------------------------------------------- TAMBounceImage
 
 TAMBounceImage::TAMBounceImage(TComponent* AOwner) : TGraphicControl(AOwner)
@@ -337,8 +351,7 @@ void TAMBounceImage::Paint()
         c->CopyRect(covered, FBitmap->Canvas(),
                     Bounds(covered.Left - x, covered.Top - y, covered.Width(), covered.Height()));
     }
-    TImageList images(sprite->Width(), sprite->Height());
-    images.Draw(c, FBounceBitmap->Left(), FBounceBitmap->Top(), images.AddMasked(sprite, FBounceBitmap->TransparentColor()));
+    FBounceBitmap->Draw(c);
     const std::string& text = Caption();
     if (!text.empty()) {
         c->SetFont(Font());

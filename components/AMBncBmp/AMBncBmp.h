@@ -49,8 +49,16 @@ public:
     void ReadStoredBitmap(const TBitmap& Stored);
     void ReadStoredBitmap(const std::string& FileName);
 
+    // Draws the sprite at its place, without its transparent colour.
+    void Draw(TCanvas* Canvas) const;
+
 private:
     std::unique_ptr<TBitmap> FBitmap;
+    // The sprite without its transparent colour, made when it is first drawn
+    // after the picture or the colour changed.
+    mutable std::unique_ptr<TImageList> FMasked;
+    mutable std::int64_t FMaskedKey = 0;
+    mutable TColor FMaskedColor = 0;
     std::int16_t FLeft = 0;
     std::int16_t FTop = 0;
     TColor FTransparentColor = clOlive;

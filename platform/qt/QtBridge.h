@@ -26,17 +26,14 @@ std::string FromQ(const QString& s);
 bool OnWayland();
 // Installs the substitutions of the old face names once per process.
 void EnsureFontSubstitutions();
-// Lets go of the fonts, shaped lines and pictures kept for reuse, while the
-// toolkit that made them still runs.
+// Lets go of the fonts, shaped lines and text layouts kept for reuse, while
+// the toolkit that made them still runs.
 void ReleaseKeptGraphics();
-// Lets go of the fonts kept for reuse (part of ReleaseKeptGraphics).
-void ForgetKeptFonts();
 
 class TBitmapImpl {
 public:
     QImage image;                 // always Format_RGB32 (or null when empty)
     TPixelFormat format = pfDevice;
-    bool scratch = false;         // made uncleared: its memory may serve the next such picture
 };
 
 // A canvas draws either on a bitmap's image (a painter per operation, so the

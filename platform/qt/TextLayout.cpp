@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "Graphics.h"
+#include "KeptValues.h"
 
 QString StripPrefixes(const QString& text, std::vector<bool>* underlined)
 {
@@ -159,30 +160,35 @@ TextLayout ComputeLayout(const QString& text, const QFont& font, int width, unsi
     return out;
 }
 
-// The last few layouts: a label that changes its text is measured, then
-// drawn (a caption and its shadow), all with the same text and font.
-struct CachedLayout {
-    QString text;
-    QFont font;
+struct LayoutKey {
     int width = 0;
     unsigned format = 0;
-    TextLayout layout;
+    QString text;
+    QFont font;
+    bool operator==(const LayoutKey& o) const
+    {
+        return width == o.width && format == o.format && text == o.text && font == o.font;
+    }
 };
+
+// The last few layouts: a label that changes its text is measured, then
+// drawn (a caption and its shadow), all with the same text and font.
+TKeptValues<LayoutKey, TextLayout, 8>& KeptLayouts()
+{
+    static auto* layouts = new TKeptValues<LayoutKey, TextLayout, 8>;   // emptied before the toolkit ends
+    return *layouts;
+}
 
 }  // namespace
 
+void ForgetTextLayouts() { KeptLayouts().Clear(); }
+
 TextLayout LayoutText(const QString& text, const QFont& font, int width, unsigned format)
 {
-    static CachedLayout cache[8];
-    static std::size_t next = 0;
-    const int w = Wraps(format) ? width : 0;
-    for (const CachedLayout& c : cache)
-        if (c.width == w && c.format == format && c.text == text && c.font == font)
-            return c.layout;
-    CachedLayout& slot = cache[next];
-    next = (next + 1) % std::size(cache);
-    slot = CachedLayout{text, font, w, format, ComputeLayout(text, font, width, format)};
-    return slot.layout;
+    LayoutKey key{Wraps(format) ? width : 0, format, text, font};
+    if (const TextLayout* kept = KeptLayouts().Find(key))
+        return *kept;
+    return KeptLayouts().Put(std::move(key), ComputeLayout(text, font, width, format));
 }
 
 void PaintLayout(QPainter& p, const TextLayout& layout, const QFont& font, int left, int top, int width,

@@ -32,6 +32,8 @@ struct TextLayout {
 QString StripPrefixes(const QString& text, std::vector<bool>* underlined);
 
 TextLayout LayoutText(const QString& text, const QFont& font, int width, unsigned format);
+// Lets go of the layouts kept for reuse (part of ReleaseKeptGraphics).
+void ForgetTextLayouts();
 
 // Draws the layout into the rectangle at (left, top) of the given width; a
 // background colour fills each line's text cells first.

@@ -306,34 +306,3 @@ TEST(TimeText, HoursMinutesSecondsWithoutTimeZone)
     EXPECT_NE(FormatDate(1998, 4, 30).find("98"), std::string::npos);
 }
 
-// Uncleared pictures may take the memory of ones freed before them; two that
-// live at the same time never share it, and each has the size it was asked for.
-TEST(Bitmap, UnclearedPicturesLivingTogetherAreApart)
-{
-    const auto filled = [](TBitmap& b, TColor c) {
-        b.Canvas()->Brush()->SetColor(c);
-        b.Canvas()->FillRect(Rect(0, 0, b.Width(), b.Height()));
-    };
-    TBitmap copy;   // a copy of an uncleared picture, kept while later ones are drawn
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
-        {
-            TBitmap gone(64, 48, TBitmap::Uncleared);
-            filled(gone, clRed);
-        }
-        TBitmap a(64, 48, TBitmap::Uncleared), b(64, 48, TBitmap::Uncleared), other(30, 20, TBitmap::Uncleared);
-        EXPECT_EQ(a.Width(), 64);
-        EXPECT_EQ(b.Height(), 48);
-        EXPECT_EQ(other.Width(), 30);
-        filled(a, clBlue);
-        filled(b, clLime);
-        filled(other, clYellow);
-        EXPECT_EQ(a.Pixel(63, 47), clBlue);
-        EXPECT_EQ(b.Pixel(0, 0), clLime);
-        EXPECT_EQ(other.Pixel(29, 19), clYellow);
-        if (round == 0)
-            copy.Assign(&a);
-    }
-    EXPECT_EQ(copy.Width(), 64);
-    EXPECT_EQ(copy.Pixel(10, 10), clBlue);
-}
