@@ -9,6 +9,13 @@
 
 #include "Types.h"
 
+// The one way tests see inside a class: a class that must open up to them
+// names TTestAccess<itself> its friend, and the specialisation that says
+// what it opens lives with the tests (platform/testing/TestAccess.h for the
+// platform's classes, tests/unit/ComponentAccess.h for the components').
+template <class T>
+struct TTestAccess;
+
 class TObject {
 public:
     TObject() = default;
@@ -49,11 +56,10 @@ public:
     TComponent* FindComponent(const std::string& AName) const;
 
     unsigned ComponentState() const { return FComponentState; }
-    // No form designer exists here, so this is only ever set by tests.
+    // No form designer exists here, so only tests set it.
     bool Designing() const { return (FComponentState & csDesigning) != 0; }
     bool Loading() const { return (FComponentState & csLoading) != 0; }
     bool Destroying() const { return (FComponentState & csDestroying) != 0; }
-    void SetDesigning(bool Value);
 
     // Designed data: BeginLoad marks this component and all it owns as
     // loading; EndLoad clears the mark and tells each of them, owner last,
@@ -70,6 +76,9 @@ protected:
     void DestroyComponents();
 
 private:
+    friend struct TTestAccess<TComponent>;
+    // Marks this component and those it owns, and those it will own.
+    void SetDesigning(bool Value);
     void InsertComponent(TComponent* C);
     void RemoveComponent(TComponent* C);
 

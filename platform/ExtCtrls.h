@@ -26,15 +26,13 @@ public:
     // Throws "Not enough timers available" when the system gives no timer;
     // the new value is kept.
     void SetEnabled(bool Value);
-    // The period its ticks keep (0 when it does not tick).
-    int EffectivePeriod() const;
 
     // Ticks call it while the timer is enabled with a non-zero interval.
     TNotifyEvent OnTimer;
 
 private:
     friend class TTimerImpl;
-    friend void TickNow(TTimer* Timer);   // tests deliver ticks by hand
+    friend struct TTestAccess<TTimer>;
     void Tick();
     void UpdateTimer();
     std::uint16_t FInterval = 1000;

@@ -14,6 +14,7 @@
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "Frames.h"
+#include "FrameMeterImpl.h"
 #include "QtBridge.h"
 
 namespace {
@@ -23,6 +24,8 @@ double ProcessSeconds()
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
+
+}  // namespace
 
 // Yellow figures on a black box, in the form's bottom-left corner, where
 // the hosts' own savers put theirs: clear of the banner at the top.
@@ -177,21 +180,6 @@ private:
     double scale = 1.0;
     int margin = 4;
 };
-}  // namespace
-
-class TFrameMeterImpl {
-public:
-    QPointer<QWidget> form;
-    MeterWidget* meter = nullptr;   // a child of the form's widget
-    QElapsedTimer wall;
-    double cpu = 0;
-    long frames = 0;   // the form's frames, but for the meter's own renewals
-    long shown = 0;    // of those, the ones before the last renewal
-    std::string caption;
-
-    int Count() const { return static_cast<int>(frames - shown); }
-};
-
 TFrameMeter::TFrameMeter(TForm* AForm)
     : TComponent(AForm), FImpl(std::make_unique<TFrameMeterImpl>()), FTimer(new TTimer(this))
 {
@@ -220,8 +208,6 @@ TFrameMeter::~TFrameMeter()
     }
 }
 
-int TFrameMeter::Frames() const { return FImpl->Count(); }
-const std::string& TFrameMeter::Caption() const { return FImpl->caption; }
 void TFrameMeter::SetAbove(TControl* Line, TControl* Area)
 {
     FImpl->meter->setAbove(Line ? WidgetOf(Line) : nullptr, Area ? WidgetOf(Area) : nullptr);

@@ -21,12 +21,6 @@ public:
     ~TFrameMeter() override;
     std::string ClassName() const override { return "TFrameMeter"; }
 
-    // Frames handed to the display since the last renewal: one for each
-    // pass of the loop that sent the form's damage, through whichever
-    // presenter or preview. The meter's own renewal does not count.
-    int Frames() const;
-    // What the corner shows now.
-    const std::string& Caption() const;
     // Keeps the meter in the form's bottom-left corner just above Line, a
     // control on the form, wherever the form's layout puts it (with none, 4
     // pixels above the form's bottom), and clear of Area, a control that the
@@ -39,11 +33,12 @@ public:
     void SetShownScale(double Scale);
     // Where the meter stands, in the form's client pixels.
     TRect Bounds() const;
+private:
+    friend struct TTestAccess<TFrameMeter>;
     // Renews the figures from the time passed since the last renewal (the
     // meter's one-second timer calls it).
     void Renew();
 
-private:
     std::unique_ptr<TFrameMeterImpl> FImpl;
     TTimer* FTimer;   // owned
 };

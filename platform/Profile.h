@@ -28,11 +28,6 @@ using TProfileSource = std::function<std::int64_t(std::uint64_t Offset, char* Bu
 using TProfileSink = std::function<bool(std::string_view Bytes)>;
 using TProfileEntry = std::pair<std::string, std::string>;   // key, value
 
-// What a stored value means: UTF-8 as it stands, and a value that is not
-// valid UTF-8 in the old desktop's single-byte code page (Windows-1252);
-// cut to the first ProfileValueLimit characters.
-std::string ProfileValueText(std::string_view Stored);
-
 // The text layer. Lines end at LF, CR LF or a lone CR; a UTF-8 byte-order
 // mark at the start of the file is not part of the first line. Section and
 // key names compare without regard to (ASCII) case; the first matching
@@ -53,11 +48,6 @@ std::optional<std::vector<std::optional<std::string>>> ProfileReadKeys(const TPr
 // source or the sink failed.
 bool ProfileWriteKeys(const TProfileSource& Source, const TProfileSink& Sink, std::string_view Section,
                       std::span<const TProfileEntry> Entries);
-
-// The same over content held in memory.
-std::optional<std::string> ProfileRead(std::string_view Content, std::string_view Section, std::string_view Key);
-std::string ProfileWrite(std::string_view Content, std::string_view Section, std::string_view Key,
-                         std::string_view Value);
 
 // The file that a name means: a bare name lives in $XDG_CONFIG_HOME (by
 // default ~/.config); a name with a slash is used as it stands. Empty when no

@@ -9,27 +9,10 @@
 #include <unordered_map>
 
 #include "Guarded.h"
+#include "TimerImpl.h"
 #include "WakeSharing.h"
 
 using Clock = std::chrono::steady_clock;
-
-class TTimerImpl {
-public:
-    explicit TTimerImpl(TTimer* t) : timer(t) {}
-    ~TTimerImpl();
-    // False when the system gives no timer.
-    bool start(int ms);
-    void stop();
-    // The tick, unless this timer is still inside the one before (a handler
-    // running a loop of its own): that tick goes by rather than nesting.
-    void deliver();
-
-    TTimer* timer;
-    TWakeSharing::Key key = 0;
-    int period = 0;   // 0 while stopped
-    bool inTick = false;
-    bool* gone = nullptr;   // set when the timer is freed inside its own tick
-};
 
 namespace {
 
@@ -192,8 +175,6 @@ void TTimer::SetEnabled(bool Value)
     FEnabled = Value;
     UpdateTimer();
 }
-
-int TTimer::EffectivePeriod() const { return FImpl->period; }
 
 // Every change restarts the count, as the old timer did.
 void TTimer::UpdateTimer()

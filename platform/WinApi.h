@@ -15,9 +15,6 @@ bool GetCursorPos(TPoint& Point);
 // sound still playing is cut off; a name that cannot be played gives the
 // default event sound. Returns at once.
 void PlaySoundAsync(const std::string& Name);
-// Called with every name handed to PlaySoundAsync, before it plays; an empty
-// watcher watches nothing. Tests watch the requests through it.
-void SetSoundWatcher(std::function<void(const std::string& Name)> Watcher);
 
 // Whether another instance of this program already runs for this user. The
 // first caller takes a lock that it holds for the life of the process: one

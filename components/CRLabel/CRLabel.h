@@ -56,8 +56,6 @@ public:
     int CenterX() const { return FCenterX; }
     int CenterY() const { return FCenterY; }
     TTimer* Timer() const { return FTimer; }
-    // The picture of the text kept between steps; none until some text shows.
-    const TBitmap* TextPicture() const { return FTextPicture.get(); }
 
 protected:
     void Paint() override;
@@ -81,6 +79,7 @@ protected:
     void BoundsChanged() override;
 
 private:
+    friend struct TTestAccess<TRunString>;
     void Measure(TCanvas* ACanvas);
     int ShownStep() const { return Designing() ? FStepToView : FCurrentStep; }
     TPoint TextOrigin(int Step) const;

@@ -15,14 +15,12 @@ public:
     explicit ScaledView(QWidget* Source);
     ~ScaledView() override;
 
-    QWidget* Source() const { return source; }
-    // Where the form lands in this window; empty while it has no size.
-    QRect Target() const;
-
 protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    // Where the form lands in this window; empty while it has no size.
+    QRect Target() const;
     void PaintArea(QPainter& p, const QRect& Area) const;
     std::pair<double, double> ScaleTo(const QRect& Target) const;
     QRect InView(const QRect& R) const;

@@ -2,7 +2,6 @@
 
 #include <QFontMetrics>
 
-#include <iterator>
 
 #include "Graphics.h"
 #include "KeptValues.h"

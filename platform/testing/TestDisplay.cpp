@@ -1,4 +1,5 @@
 #include "TestDisplay.h"
+#include "TestAccess.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -76,6 +77,6 @@ void FinishPass()
     }
 }
 
-void TickNow(TTimer* Timer) { Timer->Tick(); }
+void TickNow(TTimer* Timer) { TTestAccess<TTimer>::Tick(Timer); }
 
 std::string PresenterName() { return ThePresenter().Name(); }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "Profile.h"
+#include "ProfileText.h"
 #include "TextUtil.h"
 
 namespace {

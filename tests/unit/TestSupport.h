@@ -9,6 +9,7 @@
 #include "Controls.h"
 #include "ExtCtrls.h"
 #include "Graphics.h"
+#include "TestAccess.h"
 #include "TestDisplay.h"
 
 // Messages that reached the standard error box since the last clear.

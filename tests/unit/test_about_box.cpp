@@ -198,7 +198,7 @@ TEST_F(AboutBoxTest, ContactLineBlinksRedAndMaroonFromCreation)
     EXPECT_FALSE(box->Visible());
     EXPECT_TRUE(timer->Enabled());
     EXPECT_EQ(timer->Interval(), 900);
-    EXPECT_EQ(timer->EffectivePeriod(), 900);
+    EXPECT_EQ(TTestAccess<TTimer>::Period(timer), 900);
 
     // Steps at 900, 1800, 2700 ... ms: only the first 900 ms keep the default colour.
     const TColor expected[] = {clWindowText, clRed, clMaroon, clRed, clMaroon, clRed};

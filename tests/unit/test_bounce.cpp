@@ -153,7 +153,7 @@ TEST(BounceImageTest, StateAfterConstruction)
     EXPECT_EQ(img.Direction(), up_right);
     EXPECT_EQ(img.Interval(), 100);
     EXPECT_EQ(img.BounceTimer()->Interval(), 100);
-    EXPECT_EQ(img.BounceTimer()->EffectivePeriod(), 100);
+    EXPECT_EQ(TTestAccess<TTimer>::Period(img.BounceTimer()), 100);
     EXPECT_TRUE(img.BounceTimer()->Enabled());
     EXPECT_TRUE(img.Bounce());
     EXPECT_TRUE(img.CenterBitmap());
@@ -389,14 +389,14 @@ TEST(BounceWriteTest, TimerFollowsIntervalAndBounce)
     TAMBounceImage img(nullptr);
     TTimer* t = img.BounceTimer();
     img.SetInterval(100);
-    EXPECT_EQ(t->EffectivePeriod(), 100);
+    EXPECT_EQ(TTestAccess<TTimer>::Period(t), 100);
     img.SetInterval(1);
-    EXPECT_EQ(t->EffectivePeriod(), MinTimerPeriodMs) << "the pace of the old clock tick";
+    EXPECT_EQ(TTestAccess<TTimer>::Period(t), MinTimerPeriodMs) << "the pace of the old clock tick";
     img.SetInterval(65535);
     EXPECT_EQ(img.Interval(), -1);
     EXPECT_EQ(t->Interval(), 65535);
     img.SetInterval(0);
-    EXPECT_EQ(t->EffectivePeriod(), 0);
+    EXPECT_EQ(TTestAccess<TTimer>::Period(t), 0);
     EXPECT_TRUE(img.Bounce());
 
     img.SetInterval(1);
@@ -414,7 +414,7 @@ TEST(BounceWriteTest, TimerFollowsIntervalAndBounce)
     EXPECT_TRUE(t->Enabled());
 
     TComponent designer(nullptr);
-    designer.SetDesigning(true);
+    TTestAccess<TComponent>::SetDesigning(&designer, true);
     TAMBounceImage designed(&designer);
     EXPECT_FALSE(designed.BounceTimer()->Enabled()) << "never enabled in design mode";
     designed.SetBounce(false);
@@ -743,7 +743,7 @@ TEST(BounceLoadTest, ScreenCaptureBecomesTheBackground)
     EXPECT_FALSE(form.Visible());
 
     TForm designed(nullptr);
-    designed.SetDesigning(true);
+    TTestAccess<TComponent>::SetDesigning(&designed, true);
     auto* quiet = new TAMBounceImage(&designed);
     quiet->SetAutoScrCapt(true);
     designed.AfterConstruction();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CRLabel.h"
+#include "ComponentAccess.h"
 #include "Desktop.h"
 #include "Forms.h"
 #include "TestSupport.h"
@@ -240,7 +241,7 @@ TEST(RunLabelTest, StepsAndStepToViewFollowTheDesignerOnly)
     label.SetStepToView(10);
     EXPECT_EQ(label.StepToView(), 33);
 
-    label.SetDesigning(true);
+    TTestAccess<TComponent>::SetDesigning(&label, true);
     label.SetSteps(50);
     EXPECT_EQ(label.StepToView(), 25);
     label.SetStepToView(51);
@@ -752,7 +753,7 @@ TEST(RunLabelTextPicture, FramesFromTheKeptPictureAreThoseDrawnAfresh)
             PaintControl(label, kept);
             FreshFrame(label, label->CurrentStep(), fresh);
             EXPECT_EQ(PixelsApart(kept, fresh, tolerance), "") << when;
-            if (const TBitmap* picture = label->TextPicture()) {
+            if (const TBitmap* picture = TTestAccess<TRunString>::TextPicture(label)) {
                 EXPECT_LE(picture->Width(), 2 * label->Width()) << when;
                 EXPECT_LE(picture->Height(), 2 * label->Height()) << when;
             }
@@ -761,7 +762,7 @@ TEST(RunLabelTextPicture, FramesFromTheKeptPictureAreThoseDrawnAfresh)
         label->OnStep = [&](TObject*) {
             const int step = label->CurrentStep();
             check("step " + std::to_string(step));
-            kept = kept || label->TextPicture();
+            kept = kept || TTestAccess<TRunString>::TextPicture(label);
             if (step == c.steps / 2 && c.change) {
                 c.change(label);
                 check("after the change at step " + std::to_string(step));

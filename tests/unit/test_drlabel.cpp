@@ -92,7 +92,7 @@ TEST(DRLabelTest, NewLabelHasItsDefaultsAndRoomForTheShadow)
     ASSERT_NE(t, nullptr);
     EXPECT_FALSE(t->Enabled());
     EXPECT_EQ(t->Interval(), 300);
-    EXPECT_EQ(t->EffectivePeriod(), 0);
+    EXPECT_EQ(TTestAccess<TTimer>::Period(t), 0);
 }
 
 TEST(DRLabelTest, FramesRunThroughTheSecondLastColumnAndRow)
@@ -325,7 +325,7 @@ TEST(DRLabelTest, TheBlinkTimerDrivesBlinkTick)
     TickNow(t);   // disabled: no step
     EXPECT_EQ(l.Font()->Color(), clRed);
     l.SetBlink(blBlink);
-    EXPECT_EQ(t->EffectivePeriod(), 300);
+    EXPECT_EQ(TTestAccess<TTimer>::Period(t), 300);
     TickNow(t);
     EXPECT_EQ(l.Font()->Color(), clWhite);
 }
@@ -346,7 +346,7 @@ TEST(DRLabelTest, BlinkIntervalIsAnUnsignedCountForTheTimer)
         l.SetBlinkInterval(c.value);
         EXPECT_EQ(l.BlinkInterval(), c.value);
         EXPECT_EQ(t->Interval(), c.interval);
-        EXPECT_EQ(t->EffectivePeriod(), c.period);
+        EXPECT_EQ(TTestAccess<TTimer>::Period(t), c.period);
     }
     // With interval 0 the mode stays set though no step comes.
     EXPECT_EQ(l.Blink(), blHiLo);
@@ -375,7 +375,7 @@ TEST(DRLabelTest, StoredOrderLeavesAHiLoLabelInWindowTextUntilItsFirstStep)
     l.SetShadowColor(clBtnHighlight);
     l.SetDeep(1);
 
-    EXPECT_EQ(BlinkTimerOf(l)->EffectivePeriod(), 900);
+    EXPECT_EQ(TTestAccess<TTimer>::Period(BlinkTimerOf(l)), 900);
     const TColor expected[] = {clWindowText, clRed, clMaroon, clRed};
     for (TColor want : expected) {
         EXPECT_EQ(l.Font()->Color(), want);

@@ -246,29 +246,29 @@ TEST(FrameMeter, CountsLoopPassesThatPaintAndNotItsOwnRenewal)
     const auto renew = [meter] {
         const auto since = std::chrono::steady_clock::now();
         PumpUntil([&] { return std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(2); });
-        meter->Renew();
+        TTestAccess<TFrameMeter>::Renew(meter);
     };
     // Once the screen shows the form, showing it has ended.
     ASSERT_TRUE(PumpUntil([&] { return ShownDiffersFromComposed(&form).empty(); }));
     FinishPass();
     renew();
     FinishPass();
-    EXPECT_EQ(meter->Frames(), 0) << "the renewal of the corner counted as a frame";
+    EXPECT_EQ(TTestAccess<TFrameMeter>::Frames(meter), 0) << "the renewal of the corner counted as a frame";
 
     for (int i = 0; i < 3; ++i) {
         label->Repaint();
         FinishPass();
     }
-    EXPECT_EQ(meter->Frames(), 3);
+    EXPECT_EQ(TTestAccess<TFrameMeter>::Frames(meter), 3);
     // Two paints in one pass of the loop make one frame.
     label->Repaint();
     form.Repaint();
     FinishPass();
-    EXPECT_EQ(meter->Frames(), 4);
+    EXPECT_EQ(TTestAccess<TFrameMeter>::Frames(meter), 4);
 
     renew();
-    EXPECT_EQ(meter->Frames(), 0);
-    EXPECT_TRUE(std::regex_match(meter->Caption(), std::regex(R"(FPS: \d+\.\d  Load: \d+\.\d%)"))) << meter->Caption();
+    EXPECT_EQ(TTestAccess<TFrameMeter>::Frames(meter), 0);
+    EXPECT_TRUE(std::regex_match(TTestAccess<TFrameMeter>::Caption(meter), std::regex(R"(FPS: \d+\.\d  Load: \d+\.\d%)"))) << TTestAccess<TFrameMeter>::Caption(meter);
 }
 
 // A 640 x 480 form of black with a bouncing image on it, for a host window
@@ -359,15 +359,15 @@ TEST(FrameMeter, InAScaledPreviewReadsTheStepRate)
     const double pace = 1000.0 / MinTimerPeriodMs;
     bool paced = false;
     for (int attempt = 0; attempt < 3 && !paced; ++attempt) {
-        meter.Renew();
+        TTestAccess<TFrameMeter>::Renew(&meter);
         Pump(1100);
-        meter.Renew();
+        TTestAccess<TFrameMeter>::Renew(&meter);
         double fps = 0;
-        ASSERT_EQ(std::sscanf(meter.Caption().c_str(), "FPS: %lf", &fps), 1) << meter.Caption();
-        EXPECT_LT(fps, pace * 1.2) << meter.Caption();
+        ASSERT_EQ(std::sscanf(TTestAccess<TFrameMeter>::Caption(&meter).c_str(), "FPS: %lf", &fps), 1) << TTestAccess<TFrameMeter>::Caption(&meter);
+        EXPECT_LT(fps, pace * 1.2) << TTestAccess<TFrameMeter>::Caption(&meter);
         paced = fps > pace * 0.8;
     }
-    EXPECT_TRUE(paced) << "three seconds in a row short of frames: " << meter.Caption();
+    EXPECT_TRUE(paced) << "three seconds in a row short of frames: " << TTestAccess<TFrameMeter>::Caption(&meter);
 }
 
 TEST(HostedForms, HiddenMainFormAndFreeingAFormHidesItFirst)
@@ -460,7 +460,7 @@ TEST(HostedForms, AScaledViewPaintedOnlyWhereItChangedShowsTheWholeForm)
     form->Show();
     banner->StartAt(0);
     Pump(50);
-    meter.Renew();
+    TTestAccess<TFrameMeter>::Renew(&meter);
 
     int bounces = 0;
     bounce->OnBounced = [&](TObject*, TDirections) { ++bounces; };
@@ -509,5 +509,5 @@ TEST(HostedForms, AScaledViewPaintedOnlyWhereItChangedShowsTheWholeForm)
     EXPECT_GT(bounces, 2);
     // Every step and the banner's own reached the view: at least one frame
     // each pass that stepped.
-    EXPECT_GE(meter.Frames(), 120);
+    EXPECT_GE(TTestAccess<TFrameMeter>::Frames(&meter), 120);
 }

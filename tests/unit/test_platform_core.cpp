@@ -21,7 +21,7 @@ TEST(Timer, IntervalRulesAndFloor)
     TTimer t(nullptr);
     EXPECT_EQ(t.Interval(), 1000);
     EXPECT_TRUE(t.Enabled());
-    EXPECT_EQ(t.EffectivePeriod(), 1000);
+    EXPECT_EQ(TTestAccess<TTimer>::Period(&t), 1000);
 
     struct Case {
         std::uint16_t interval;
@@ -31,11 +31,11 @@ TEST(Timer, IntervalRulesAndFloor)
     const Case cases[] = {{1, 55}, {54, 55}, {55, 55}, {56, 56}, {0, 0}, {65535, 65535}};
     for (const Case& c : cases) {
         t.SetInterval(c.interval);
-        EXPECT_EQ(t.EffectivePeriod(), c.period) << c.interval;
+        EXPECT_EQ(TTestAccess<TTimer>::Period(&t), c.period) << c.interval;
     }
     t.SetInterval(100);
     t.SetEnabled(false);
-    EXPECT_EQ(t.EffectivePeriod(), 0);
+    EXPECT_EQ(TTestAccess<TTimer>::Period(&t), 0);
 }
 
 namespace {
@@ -98,7 +98,7 @@ TEST(Timer, NoSystemTimerRaisesAndKeepsTheValue)
     }).join();
     EXPECT_EQ(message, "Not enough timers available");
     EXPECT_TRUE(t.Enabled());
-    EXPECT_EQ(t.EffectivePeriod(), 0);
+    EXPECT_EQ(TTestAccess<TTimer>::Period(&t), 0);
     t.SetInterval(60);
     EXPECT_TRUE(PumpUntil([&] { return ticks >= 1; }));
 }

@@ -427,7 +427,7 @@ TEST_F(SaverScreen, TheFrameMeterKeepsClearOfTheMotionAndReadsInAPreview)
         meter->SetShownScale(c.shown);
         screen->Show();
         Pump(20);
-        meter->Renew();
+        TTestAccess<TFrameMeter>::Renew(meter);
         Pump(20);
         const TRect m = meter->Bounds();
         EXPECT_GE(m.Left, 0) << what;
@@ -487,7 +487,7 @@ TEST_F(SaverScreen, TheScreenShowsItsCompositionThroughALongRun)
     for (int i = 0; i < 240; ++i) {
         SCOPED_TRACE("step " + std::to_string(i));
         swapped = false;
-        const int framesBefore = meter.Frames();
+        const int framesBefore = TTestAccess<TFrameMeter>::Frames(&meter);
         screen->Bounce->BounceTick();
         if (i % 2 == 0)
             TickNow(screen->Banner1->Timer());
@@ -527,8 +527,8 @@ TEST_F(SaverScreen, TheScreenShowsItsCompositionThroughALongRun)
             cover.Hide();
         Pump(2);
         // The meter starts again from 0 at every renewal, once a second.
-        if (meter.Frames() >= framesBefore) {
-            frames += meter.Frames() - framesBefore;
+        if (TTestAccess<TFrameMeter>::Frames(&meter) >= framesBefore) {
+            frames += TTestAccess<TFrameMeter>::Frames(&meter) - framesBefore;
             ++counted;
         }
         // A picture swapped in a bounce shows from the next step on; the

@@ -1,0 +1,42 @@
+#pragma once
+// The one door by which tests and benchmarks see inside the platform: what
+// each platform class that names TTestAccess<itself> its friend opens to
+// them, and the sink that watches the sounds asked for.
+
+#include <functional>
+#include <string>
+
+#include "Classes.h"
+#include "ExtCtrls.h"
+#include "FrameMeter.h"
+
+template <>
+struct TTestAccess<TComponent> {
+    // Marks Component, those it owns and those it will own as being
+    // designed (no form designer exists here).
+    static void SetDesigning(TComponent* Component, bool Value) { Component->SetDesigning(Value); }
+};
+
+template <>
+struct TTestAccess<TTimer> {
+    // Delivers one tick now, as the system timer would.
+    static void Tick(TTimer* Timer) { Timer->Tick(); }
+    // The period its ticks keep (0 when it does not tick).
+    static int Period(const TTimer* Timer);
+};
+
+template <>
+struct TTestAccess<TFrameMeter> {
+    // Frames handed to the display since the last renewal: one for each
+    // pass of the loop that sent the form's damage, through whichever
+    // presenter or preview. The meter's own renewal does not count.
+    static int Frames(const TFrameMeter* Meter);
+    // What the corner shows now.
+    static const std::string& Caption(const TFrameMeter* Meter);
+    // Renews the figures now, as the meter's one-second timer does.
+    static void Renew(TFrameMeter* Meter) { Meter->Renew(); }
+};
+
+// Called with every name handed to PlaySoundAsync, before it plays; an empty
+// watcher watches nothing.
+void SetSoundWatcher(std::function<void(const std::string& Name)> Watcher);
