@@ -122,9 +122,9 @@ void TControlPeer::click(TControl* c) { CallGuarded([c] { c->Click(); }); }
 
 void TControlPeer::moved(TControl* c, const QRect& g) { c->PeerMovedOrResized(g.x(), g.y(), g.width(), g.height()); }
 
-PaintedWidget::PaintedWidget(bool container)
+PaintedWidget::PaintedWidget(Kind kind)
 {
-    setAttribute(Qt::WA_NoSystemBackground, !container);
+    setAttribute(Qt::WA_NoSystemBackground, kind != container);
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
 }
@@ -169,7 +169,7 @@ void PaintedWidget::focusOutEvent(QFocusEvent* e)
 
 // ---------------------------------------------------------------- TControl
 
-TControl::TControl(TComponent* AOwner) : TControl(AOwner, std::make_unique<PaintedPeer>(false)) {}
+TControl::TControl(TComponent* AOwner) : TControl(AOwner, std::make_unique<PaintedPeer>(PaintedWidget::windowless)) {}
 
 TControl::TControl(TComponent* AOwner, std::unique_ptr<TControlPeer> APeer)
     : TComponent(AOwner), FPeer(std::move(APeer))
@@ -457,7 +457,7 @@ void TControl::EnabledChanged() { Invalidate(); }
 
 // ---------------------------------------------------------------- TWinControl
 
-TWinControl::TWinControl(TComponent* AOwner) : TWinControl(AOwner, std::make_unique<PaintedPeer>(true)) {}
+TWinControl::TWinControl(TComponent* AOwner) : TWinControl(AOwner, std::make_unique<PaintedPeer>(PaintedWidget::container)) {}
 
 TWinControl::TWinControl(TComponent* AOwner, std::unique_ptr<TControlPeer> APeer) : TControl(AOwner, std::move(APeer)) {}
 

@@ -54,7 +54,10 @@ private:
 // through the control's Paint and hands mouse events to it.
 class PaintedWidget : public QWidget {
 public:
-    explicit PaintedWidget(bool container);
+    // A windowless control draws every pixel it shows; a container lets the
+    // toolkit fill its background first.
+    enum Kind { windowless, container };
+    explicit PaintedWidget(Kind kind);
     TControl* control = nullptr;
 
 protected:
@@ -70,7 +73,7 @@ protected:
 // A peer whose widget is a PaintedWidget.
 class PaintedPeer : public TControlPeer {
 public:
-    explicit PaintedPeer(bool container) : TControlPeer(new PaintedWidget(container)) {}
+    explicit PaintedPeer(PaintedWidget::Kind kind) : TControlPeer(new PaintedWidget(kind)) {}
     void attach(TControl* c) override
     {
         TControlPeer::attach(c);

@@ -40,13 +40,13 @@ struct TWindowFrames {
     TFrameWatch Watch;
 };
 
-std::vector<std::unique_ptr<TWindowFrames>>& Windows()
+std::vector<std::unique_ptr<TWindowFrames>>& FrameRecords()
 {
     static auto* windows = new std::vector<std::unique_ptr<TWindowFrames>>;   // lives as long as the program
     return *windows;
 }
 
-void SendAtPassEnd()
+void HookSendingToPassEnd()
 {
     static bool hooked = false;
     if (hooked)
@@ -77,23 +77,23 @@ void SendAgainSoon()
 }
 
 // Top's frames, or null while it has had none.
-TWindowFrames* Find(const QWidget* Top)
+TWindowFrames* FindFrameRecord(const QWidget* Top)
 {
-    for (const auto& w : Windows())
+    for (const auto& w : FrameRecords())
         if (Top && w->Top == Top)
             return w.get();
     return nullptr;
 }
 
-TWindowFrames& FramesFor(QWidget* Top)
+TWindowFrames& FindOrAddFrameRecord(QWidget* Top)
 {
-    if (TWindowFrames* known = Find(Top))
+    if (TWindowFrames* known = FindFrameRecord(Top))
         return *known;
-    auto& windows = Windows();
+    auto& windows = FrameRecords();
     std::erase_if(windows, [](const auto& w) { return !w->Top; });
     windows.push_back(std::make_unique<TWindowFrames>());
     windows.back()->Top = Top;
-    SendAtPassEnd();
+    HookSendingToPassEnd();
     return *windows.back();
 }
 
@@ -212,7 +212,7 @@ void AddDamage(QWidget* W, const QRect& R)
     const QRegion r = InWindow(W, R);
     if (r.isEmpty())
         return;
-    TWindowFrames& frames = FramesFor(top);
+    TWindowFrames& frames = FindOrAddFrameRecord(top);
     frames.Due += r;
 }
 
@@ -222,7 +222,7 @@ bool PaintNow(QWidget* W, const QRect& R)
     QRegion r = InWindow(W, R);
     if (r.isEmpty() || !top->isVisible())
         return true;
-    TWindowFrames& frames = FramesFor(top);
+    TWindowFrames& frames = FindOrAddFrameRecord(top);
     if (!PaintStore(top, r)) {
         frames.Due += r;
         return false;
@@ -245,7 +245,7 @@ void SendFrames()
     // then sends its own frame in the same pass.
     for (int round = 0; round < 3; ++round) {
         bool handedOn = false;
-        auto& windows = Windows();
+        auto& windows = FrameRecords();
         for (std::size_t i = 0; i < windows.size(); ++i) {   // by index: a sink may add a window
             TWindowFrames& f = *windows[i];
             if (f.Due.isEmpty() && f.Painted.isEmpty())
@@ -262,11 +262,11 @@ void SendFrames()
     sending = false;
 }
 
-void WatchFrames(QWidget* Top, TFrameWatch Watch) { FramesFor(Top).Watch = std::move(Watch); }
+void WatchFrames(QWidget* Top, TFrameWatch Watch) { FindOrAddFrameRecord(Top).Watch = std::move(Watch); }
 
-void ShowThrough(QWidget* Top, TFrameSink Sink) { FramesFor(Top).Sink = std::move(Sink); }
+void SetFrameSink(QWidget* Top, TFrameSink Sink) { FindOrAddFrameRecord(Top).Sink = std::move(Sink); }
 
-void ReadStore(QWidget* Top, const std::function<void(const QImage&)>& Use)
+void UseStoreUpToDate(QWidget* Top, const std::function<void(const QImage&)>& Use)
 {
     QRegion nothing;
     if (const QImage* store = PaintStore(Top, nothing))

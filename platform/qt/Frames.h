@@ -51,6 +51,7 @@ void WatchFrames(QWidget* Top, TFrameWatch Watch);
 // A window seen only through another one (a scaled preview): its frames go
 // to Sink, as the region painted into its store, instead of to the presenter.
 using TFrameSink = std::function<void(const QRegion& Region)>;
-void ShowThrough(QWidget* Top, TFrameSink Sink);
-// Calls Use with Top's store as it stands, when Top has one.
-void ReadStore(QWidget* Top, const std::function<void(const QImage&)>& Use);
+void SetFrameSink(QWidget* Top, TFrameSink Sink);
+// Calls Use with Top's store, when Top has one; a store not of the window's
+// size is first made anew and painted whole.
+void UseStoreUpToDate(QWidget* Top, const std::function<void(const QImage&)>& Use);

@@ -13,7 +13,7 @@ ScaledView::ScaledView(QWidget* Source) : source(Source)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
-    ShowThrough(Source, [this](const QRegion& r) {
+    SetFrameSink(Source, [this](const QRegion& r) {
         for (const QRect& part : r)
             AddDamage(this, InView(part));
     });
@@ -22,7 +22,7 @@ ScaledView::ScaledView(QWidget* Source) : source(Source)
 ScaledView::~ScaledView()
 {
     if (source)
-        ShowThrough(source, {});
+        SetFrameSink(source, {});
 }
 
 void ScaledView::paintEvent(QPaintEvent* e)
@@ -45,7 +45,7 @@ void ScaledView::PaintArea(QPainter& p, const QRect& Area) const
     // then samples every pixel as a paint of the whole view does. In bands
     // of rows few enough that the toolkit scales each in this thread: handing
     // a larger one to its threads costs more than the scaling.
-    ReadStore(source, [&](const QImage& store) {
+    UseStoreUpToDate(source, [&](const QImage& store) {
         for (int y = part.top(); y <= part.bottom(); y += BandRows) {
             p.save();
             p.setRenderHint(QPainter::SmoothPixmapTransform);
