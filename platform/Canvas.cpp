@@ -134,7 +134,7 @@ void TCanvas::LineTo(int X, int Y)
     {
         CanvasPainter p(FImpl.get());
         if (p.ok()) {
-            // The old call drew up to, not including, the end point.
+            // The old desktop's line call drew up to, not including, the end point.
             QPen pen(ToQColor(FPen.Color()));
             pen.setWidth(FPen.Width());
             pen.setCapStyle(Qt::FlatCap);

@@ -130,9 +130,10 @@ public:
     void TextOut(int X, int Y, const std::string& Text);
     int TextWidth(const std::string& Text);
     int TextHeight(const std::string& Text);
-    // The old call's rules: alignment, word breaks at blanks, tabs every eight
-    // average character widths, and "&" prefixes unless DT_NOPREFIX. Returns the
-    // height of the drawn text; with DT_CALCRECT it only measures and widens R.
+    // The rules of the old desktop's text call: alignment, word breaks at
+    // blanks, tabs every eight average character widths, and "&" prefixes
+    // unless DT_NOPREFIX. Returns the height of the drawn text; with
+    // DT_CALCRECT it only measures and widens R.
     int DrawText(const std::string& Text, TRect& R, unsigned Format);
 
     // 1:1 when the sizes agree, stretched otherwise.

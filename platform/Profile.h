@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-// Longest value handed back, in characters (the old read buffer held 256
+// Longest value handed back, in characters (the old desktop's read buffer held 256
 // bytes with the terminating zero).
 constexpr std::size_t ProfileValueLimit = 255;
 

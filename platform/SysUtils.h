@@ -6,7 +6,7 @@
 #include <string>
 
 std::string IntToStr(long long Value);
-// The old conversion: leading blanks, an optional sign, then decimal digits
+// The old desktop's conversion: leading blanks, an optional sign, then decimal digits
 // or "$" and hexadecimal digits, and nothing after; 32-bit signed range.
 std::optional<std::int32_t> TryStrToInt(const std::string& S);
 std::int32_t StrToIntDef(const std::string& S, std::int32_t Default);

@@ -176,7 +176,7 @@ void TTimer::SetEnabled(bool Value)
     UpdateTimer();
 }
 
-// Every change restarts the count, as the old timer did.
+// Every change restarts the count, as the old desktop's timer did.
 void TTimer::UpdateTimer()
 {
     FImpl->stop();

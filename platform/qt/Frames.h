@@ -1,6 +1,6 @@
 #pragma once
-// The way to the screen. Every top-level window keeps one store, Qt's
-// backing store, which always holds what the window shows. A control marks
+// The way to the screen. Every top-level window keeps one store (the
+// toolkit's QBackingStore), which always holds what the window shows. A control marks
 // damage, or paints into the store at once; once per pass of the event
 // loop, before it blocks and as it wakes, every window with damage paints
 // what is still due into its store, with the toolkit's own rendering of the

@@ -24,7 +24,7 @@ QString ToQ(const std::string& s);
 std::string FromQ(const QString& s);
 // Whether the program talks to a Wayland compositor.
 bool OnWayland();
-// Installs the substitutions of the old face names once per process.
+// Installs the substitutions of the old desktop's face names once per process.
 void EnsureFontSubstitutions();
 // Lets go of the fonts, shaped lines and text layouts kept for reuse, while
 // the toolkit that made them still runs.

@@ -1,31 +1,28 @@
 #include "TestInput.h"
 
 #include <QApplication>
-#include <QCloseEvent>
-#include <QCursor>
-#include <QCloseEvent>
-#include <QKeyEvent>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
-#include <QWheelEvent>
-#include <QtTest/qtestspontaneevent.h>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <cstdlib>
 #include <memory>
 
-#include "Forms.h"
+#include "Frames.h"
 #include "KeyMap.h"
 #include "QtBridge.h"
-#include "Frames.h"
 #include "ScaledView.h"
 
 namespace {
@@ -44,7 +41,12 @@ Qt::MouseButton QtButton(TMouseButton b)
     return b == mbRight ? Qt::RightButton : b == mbMiddle ? Qt::MiddleButton : Qt::LeftButton;
 }
 
-QWindow* WindowOf(const TControl* c) { return WidgetOf(c)->window()->windowHandle(); }
+QWindow* WindowOf(const TControl* c)
+{
+    QWidget* w = WidgetOf(c)->window();
+    w->winId();   // make sure the window exists
+    return w->windowHandle();
+}
 
 QPoint InWindow(const TControl* c, int x, int y)
 {
@@ -76,6 +78,8 @@ void PasteText(TForm* Form, const std::string& Text)
     QGuiApplication::clipboard()->setText(ToQ(Text));
     QTest::keyClick(WindowOf(Form), Qt::Key_V, Qt::ControlModifier);
 }
+
+void MouseMove(TControl* Control, int X, int Y) { QTest::mouseMove(WindowOf(Control), InWindow(Control, X, Y)); }
 
 void MousePress(TControl* Control, int X, int Y, TMouseButton Button)
 {
@@ -182,47 +186,14 @@ void AnswerNextFontDialog(const FontDialogAnswer& Answer_, FontDialogSeen* Seen)
     timer->start(10);
 }
 
-namespace TestInputDetail {
-QWindow* FormWindow(TForm* Form)
-{
-    QWidget* w = WidgetOf(Form);
-    w->winId();   // make sure the window exists
-    return w->windowHandle();
-}
-
-Qt::MouseButton QtMouseButton(TMouseButton b)
-{
-    switch (b) {
-    case mbRight: return Qt::RightButton;
-    case mbMiddle: return Qt::MiddleButton;
-    default: return Qt::LeftButton;
-    }
-}
-}  // namespace TestInputDetail
-
-namespace TestInput {
-using namespace TestInputDetail;
-
-void MouseMove(TForm* Form, int X, int Y) { QTest::mouseMove(FormWindow(Form), QPoint(X, Y)); }
-
-void MousePress(TForm* Form, TMouseButton Button, int X, int Y)
-{
-    QTest::mousePress(FormWindow(Form), QtMouseButton(Button), Qt::NoModifier, QPoint(X, Y));
-}
-
-void MouseRelease(TForm* Form, TMouseButton Button, int X, int Y)
-{
-    QTest::mouseRelease(FormWindow(Form), QtMouseButton(Button), Qt::NoModifier, QPoint(X, Y));
-}
-
 void KeyPress(TForm* Form, std::uint16_t VirtualKey)
 {
-    QTest::keyPress(FormWindow(Form), static_cast<Qt::Key>(QtKeyOf(VirtualKey)));
+    QTest::keyPress(WindowOf(Form), static_cast<Qt::Key>(QtKeyOf(VirtualKey)));
 }
 
 void KeyRelease(TForm* Form, std::uint16_t VirtualKey)
 {
-    QTest::keyRelease(FormWindow(Form), static_cast<Qt::Key>(QtKeyOf(VirtualKey)));
+    QTest::keyRelease(WindowOf(Form), static_cast<Qt::Key>(QtKeyOf(VirtualKey)));
 }
 
 void KeyRepeat(TForm* Form, std::uint16_t VirtualKey)
@@ -231,7 +202,7 @@ void KeyRepeat(TForm* Form, std::uint16_t VirtualKey)
     // to the form.
     QWindow* window = QGuiApplication::focusWindow();
     if (!window || !window->isVisible()) {
-        window = FormWindow(Form);
+        window = WindowOf(Form);
         window->requestActivate();
         // A window that stays inactive shows in the test's own checks.
         (void)QTest::qWaitForWindowActive(window);
@@ -246,13 +217,11 @@ void KeyRepeat(TForm* Form, std::uint16_t VirtualKey)
 
 void PostSyntheticKey(TForm* Form, std::uint16_t VirtualKey)
 {
-    QCoreApplication::postEvent(FormWindow(Form), new QKeyEvent(QEvent::KeyPress, QtKeyOf(VirtualKey), Qt::NoModifier));
+    QCoreApplication::postEvent(WindowOf(Form), new QKeyEvent(QEvent::KeyPress, QtKeyOf(VirtualKey), Qt::NoModifier));
     QCoreApplication::processEvents();
 }
 
-void SetCursorPos(int X, int Y) { QCursor::setPos(X, Y); }
-
-void Click(TControl* Control)
+void ClickControl(TControl* Control)
 {
     QWidget* w = WidgetOf(Control);
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
@@ -263,15 +232,7 @@ void CloseWindow(TForm* Form)
     // What the window system's close request does; QWindow::close would be
     // the program's own close instead.
     QCloseEvent e;
-    QCoreApplication::sendEvent(FormWindow(Form), &e);
-}
-
-void TypeText(TForm* Form, const char* Utf8)
-{
-    QWidget* target = WidgetOf(Form)->focusWidget();
-    if (!target)
-        target = WidgetOf(Form);
-    QTest::keyClicks(target, QString::fromUtf8(Utf8));
+    QCoreApplication::sendEvent(WindowOf(Form), &e);
 }
 
 namespace {
@@ -305,4 +266,3 @@ int VisibleWindowsTitled(const std::string& Title)
     return n;
 }
 
-}  // namespace TestInput

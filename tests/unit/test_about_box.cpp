@@ -239,9 +239,9 @@ struct HideCase {
 };
 
 const HideCase hideCases[] = {
-    {"OK clicked", [](TAboutBox* b) { TestInput::Click(b->OKButton); }},
+    {"OK clicked", [](TAboutBox* b) { ClickControl(b->OKButton); }},
     {"Enter", [](TAboutBox* b) { KeyClick(b, VK_RETURN); }},
-    {"window closed", [](TAboutBox* b) { TestInput::CloseWindow(b); }},
+    {"window closed", [](TAboutBox* b) { CloseWindow(b); }},
 };
 
 }  // namespace
@@ -256,7 +256,7 @@ TEST_F(AboutBoxTest, OkEnterAndCloseHideTheBoxAndItShowsAgain)
         c.act(box.get());
         Pump(20);
         EXPECT_FALSE(box->Visible());
-        EXPECT_EQ(TestInput::VisibleWindowsTitled("AboutBox"), 0);
+        EXPECT_EQ(VisibleWindowsTitled("AboutBox"), 0);
         EXPECT_TRUE(dialog->Visible());
         EXPECT_FALSE(Application->Terminated());
         // The desktop hands the activation back to the dialog.
@@ -275,7 +275,7 @@ TEST_F(AboutBoxTest, ShowingAgainKeepsOneBoxAndBringsItToTheFront)
 
     EXPECT_TRUE(ShowActive(box.get()));
     EXPECT_TRUE(box->OKButton->Focused());
-    EXPECT_EQ(TestInput::VisibleWindowsTitled("AboutBox"), 1);
+    EXPECT_EQ(VisibleWindowsTitled("AboutBox"), 1);
 }
 
 // The whole box drawn off screen; with VELMORA_ABOUT_PNG set it is also saved

@@ -391,7 +391,7 @@ TEST(BounceWriteTest, TimerFollowsIntervalAndBounce)
     img.SetInterval(100);
     EXPECT_EQ(TTestAccess<TTimer>::Period(t), 100);
     img.SetInterval(1);
-    EXPECT_EQ(TTestAccess<TTimer>::Period(t), MinTimerPeriodMs) << "the pace of the old clock tick";
+    EXPECT_EQ(TTestAccess<TTimer>::Period(t), MinTimerPeriodMs) << "the pace of the old desktop's clock tick";
     img.SetInterval(65535);
     EXPECT_EQ(img.Interval(), -1);
     EXPECT_EQ(t->Interval(), 65535);

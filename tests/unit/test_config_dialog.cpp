@@ -353,7 +353,7 @@ TEST_F(ConfigDialog, EscAndTheSystemMenuCancelWithoutWriting)
             TypeOver(f->Edit1, "discard me");
             TypeOver(f->spnBanner, "7");
             if (systemMenu)
-                TestInput::CloseWindow(f);
+                CloseWindow(f);
             else
                 Key(VK_ESCAPE);
             EXPECT_FALSE(f->Visible()) << (systemMenu ? "system menu" : "Esc");
@@ -778,13 +778,13 @@ TEST_F(ConfigDialog, AHeldEnterPressesOnlyTheButtonItWentDownOn)
         TCfgFrm* f = Open();
         TypeOver(f->Edit1, "unsaved");
         (f->*c.button)->SetFocus();
-        TestInput::KeyPress(f, c.key);
+        KeyPress(f, c.key);
         if (c.key == VK_RETURN) {
             EXPECT_TRUE(screen->Visible() || about->Visible()) << c.what << ": the first press runs the button";
         }
         for (int i = 0; i < 6; ++i)
-            TestInput::KeyRepeat(f, c.key);
-        TestInput::KeyRelease(f, c.key);
+            KeyRepeat(f, c.key);
+        KeyRelease(f, c.key);
         EXPECT_FALSE(screen->Visible()) << c.what;
         EXPECT_EQ(about->Visible(), c.aboutShown) << c.what;
         EXPECT_TRUE(f->Visible()) << c.what << ": a repeat pressed OK or Cancel";

@@ -230,7 +230,7 @@ TEST_F(IniRead, ValuesAreCutTo255CharactersNeverInsideOne)
         {std::string(255, 'a'), std::string(255, 'a')},
         {e300, e255},
         {a254 + "\xe2\x82\xac" + "xyz", a254 + "\xe2\x82\xac"},
-        // Not UTF-8: one character a byte, in the old code page.
+        // Not UTF-8: one character a byte, in the old desktop's code page.
         {std::string(300, '\xff'), [] {
              std::string s;
              for (int i = 0; i < 255; ++i)

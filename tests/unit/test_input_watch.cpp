@@ -148,15 +148,15 @@ TEST_F(InputWatch, WindowSystemInputPassesTheHookOnceAndSyntheticNever)
         watch(Msg, Handled);
     };
     screen->SetStartPoint(TPoint{50, 50});
-    TestInput::MouseMove(screen.get(), 55, 52);
+    MouseMove(screen.get(), 55, 52);
     EXPECT_EQ(moves, 1);
     EXPECT_TRUE(screen->Visible());
 
-    TestInput::PostSyntheticKey(screen.get(), 'A');
+    PostSyntheticKey(screen.get(), 'A');
     EXPECT_EQ(keyDowns, 0);
     EXPECT_TRUE(screen->Visible());
 
-    TestInput::KeyPress(screen.get(), 'A');
+    KeyPress(screen.get(), 'A');
     EXPECT_EQ(keyDowns, 1);
     EXPECT_FALSE(screen->Visible());
     EXPECT_FALSE(static_cast<bool>(Application->OnMessage)) << "hiding removes the hook";
@@ -165,9 +165,9 @@ TEST_F(InputWatch, WindowSystemInputPassesTheHookOnceAndSyntheticNever)
 TEST_F(InputWatch, ButtonPressEndsButReleaseAloneDoesNot)
 {
     screen->SetStartPoint(TPoint{40, 40});
-    TestInput::MouseRelease(screen.get(), mbLeft, 40, 40);
+    MouseRelease(screen.get(), 40, 40, mbLeft);
     EXPECT_TRUE(screen->Visible());
-    TestInput::MousePress(screen.get(), mbRight, 40, 40);
+    MousePress(screen.get(), 40, 40, mbRight);
     EXPECT_FALSE(screen->Visible());
 }
 
@@ -180,13 +180,13 @@ TEST_F(InputWatch, HandledStopsTheDispatch)
     target.OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++presses; };
 
     Application->OnMessage = [](TMsg& Msg, bool& Handled) { Handled = Msg.message == WM_LBUTTONDOWN; };
-    TestInput::MousePress(screen.get(), mbLeft, 10, 10);
-    TestInput::MouseRelease(screen.get(), mbLeft, 10, 10);
+    MousePress(screen.get(), 10, 10, mbLeft);
+    MouseRelease(screen.get(), 10, 10, mbLeft);
     EXPECT_EQ(presses, 0);
 
     Application->OnMessage = [](TMsg&, bool&) {};
-    TestInput::MousePress(screen.get(), mbLeft, 10, 10);
-    TestInput::MouseRelease(screen.get(), mbLeft, 10, 10);
+    MousePress(screen.get(), 10, 10, mbLeft);
+    MouseRelease(screen.get(), 10, 10, mbLeft);
     EXPECT_EQ(presses, 1);
     target.SetParent(nullptr);
 }

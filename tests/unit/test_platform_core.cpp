@@ -27,7 +27,7 @@ TEST(Timer, IntervalRulesAndFloor)
         std::uint16_t interval;
         int period;
     };
-    // Nothing ticks more often than the old clock tick; 0 means no ticks.
+    // Nothing ticks more often than the old desktop's clock tick; 0 means no ticks.
     const Case cases[] = {{1, 55}, {54, 55}, {55, 55}, {56, 56}, {0, 0}, {65535, 65535}};
     for (const Case& c : cases) {
         t.SetInterval(c.interval);

@@ -381,16 +381,16 @@ TEST_F(TwoScreens, TheOtherScreenIsCoveredAndWatched)
 
     // Moves over the cover are measured from the saver screen's origin.
     screen->SetStartPoint(TPoint{790, 300});
-    TestInput::MouseMove(cover, 2, 300);
+    MouseMove(cover, 2, 300);
     EXPECT_TRUE(screen->Visible()) << "12 pixels to the right of the start";
-    TestInput::MouseMove(cover, 10, 300);
+    MouseMove(cover, 10, 300);
     EXPECT_FALSE(screen->Visible()) << "20 pixels to the right of the start";
     EXPECT_FALSE(cover->Visible()) << "hiding takes the cover away";
 
     screen->Show();
     ASSERT_EQ(screen->CoverCount(), 1);
     EXPECT_TRUE(screen->Cover(0)->Visible());
-    TestInput::KeyPress(screen->Cover(0), 'A');
+    KeyPress(screen->Cover(0), 'A');
     EXPECT_FALSE(screen->Visible());
     EXPECT_FALSE(screen->Cover(0)->Visible());
     Application->OnMessage = nullptr;
