@@ -35,7 +35,7 @@ static TMouseButton MouseButtonOf(Qt::MouseButton b)
 
 // ---------------------------------------------------------------- peer routes
 
-TControlPeer::~TControlPeer() { delete FWidget; }
+TControlPeer::~TControlPeer() { delete held; }
 
 void TControlPeer::paint(TControl* c, QWidget* w, QPaintEvent* e)
 {

@@ -19,55 +19,55 @@ namespace {
 // The one system timer that wakes the loop for every running timer.
 class Wakes : public QObject {
 public:
-    static Wakes& Instance()
+    static Wakes& instance()
     {
         static Wakes* const wakes = new Wakes;   // outlives every timer
         return *wakes;
     }
     // Returns 0 when the system gives no timer.
-    TWakeSharing::Key Start(TTimerImpl* T, int Ms)
+    TWakeSharing::Key start(TTimerImpl* T, int Ms)
     {
-        const auto key = FSharing.Add(std::chrono::milliseconds(Ms), Clock::now());
-        FTimers.emplace(key, T);
-        if (Arm())
+        const auto key = sharing.Add(std::chrono::milliseconds(Ms), Clock::now());
+        timers.emplace(key, T);
+        if (arm())
             return key;
-        Stop(key);
+        stop(key);
         return 0;
     }
-    void Stop(TWakeSharing::Key K)
+    void stop(TWakeSharing::Key K)
     {
-        FSharing.Remove(K);
-        FTimers.erase(K);
-        Arm();
+        sharing.Remove(K);
+        timers.erase(K);
+        arm();
     }
 
 protected:
     void timerEvent(QTimerEvent* e) override
     {
-        if (e->timerId() != FId)
+        if (e->timerId() != id)
             return;
         // The system timer repeats: it comes again one interval on, and is
         // kept when that is where the next wake falls. One whose next time
         // has already passed (held up, or of no interval, which would come
         // at every pass) is not.
         const auto now = Clock::now();
-        FArmedFor += FInterval;
-        if (FArmedFor <= now)
-            Disarm();
-        const auto due = FSharing.Wake(now);
-        Arm();
+        armedFor += interval;
+        if (armedFor <= now)
+            disarm();
+        const auto due = sharing.Wake(now);
+        arm();
         // The toolkit never delivers a system timer's event again while its
         // handler runs. A tick that runs a loop of its own (an error box)
         // must not stop the others: that loop's first pass moves the wakes
         // to a system timer of their own.
-        const int outer = FDelivering;
-        FDelivering = e->timerId();
+        const int outer = delivering;
+        delivering = e->timerId();
         for (const auto key : due) {
-            const auto it = FTimers.find(key);
-            if (it != FTimers.end())   // a tick before may have stopped or freed it
+            const auto it = timers.find(key);
+            if (it != timers.end())   // a tick before may have stopped or freed it
                 it->second->deliver();
         }
-        FDelivering = outer;
+        delivering = outer;
     }
 
 private:
@@ -75,43 +75,43 @@ private:
     {
         if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance())
             connect(loop, &QAbstractEventDispatcher::awake, this, [this] {
-                if (FDelivering && FId == FDelivering) {
-                    FDelivering = 0;
-                    Disarm();
-                    Arm();
+                if (delivering && id == delivering) {
+                    delivering = 0;
+                    disarm();
+                    arm();
                 }
             });
     }
 
-    void Disarm()
+    void disarm()
     {
-        if (FId)
-            killTimer(FId);
-        FId = 0;
+        if (id)
+            killTimer(id);
+        id = 0;
     }
 
-    bool Arm()
+    bool arm()
     {
-        if (FSharing.Empty()) {
-            Disarm();
+        if (sharing.Empty()) {
+            disarm();
             return true;
         }
-        const auto at = FSharing.NextWake();
-        if (FId && at == FArmedFor)
+        const auto at = sharing.NextWake();
+        if (id && at == armedFor)
             return true;
-        Disarm();
-        FInterval = std::max(std::chrono::ceil<std::chrono::milliseconds>(at - Clock::now()), std::chrono::milliseconds(0));
-        FId = startTimer(FInterval, Qt::PreciseTimer);
-        FArmedFor = at;
-        return FId != 0;
+        disarm();
+        interval = std::max(std::chrono::ceil<std::chrono::milliseconds>(at - Clock::now()), std::chrono::milliseconds(0));
+        id = startTimer(interval, Qt::PreciseTimer);
+        armedFor = at;
+        return id != 0;
     }
 
-    TWakeSharing FSharing;
-    std::unordered_map<TWakeSharing::Key, TTimerImpl*> FTimers;
-    int FId = 0;
-    std::chrono::milliseconds FInterval{0};   // the system timer's
-    Clock::time_point FArmedFor;              // the wake it comes for next
-    int FDelivering = 0;                      // the system timer whose wake's ticks are being delivered
+    TWakeSharing sharing;
+    std::unordered_map<TWakeSharing::Key, TTimerImpl*> timers;
+    int id = 0;
+    std::chrono::milliseconds interval{0};   // the system timer's
+    Clock::time_point armedFor;              // the wake it comes for next
+    int delivering = 0;                      // the system timer whose wake's ticks are being delivered
 };
 
 }  // namespace
@@ -126,7 +126,7 @@ TTimerImpl::~TTimerImpl()
 bool TTimerImpl::start(int ms)
 {
     stop();
-    key = Wakes::Instance().Start(this, ms);
+    key = Wakes::instance().start(this, ms);
     period = key ? ms : 0;
     return key != 0;
 }
@@ -134,7 +134,7 @@ bool TTimerImpl::start(int ms)
 void TTimerImpl::stop()
 {
     if (key)
-        Wakes::Instance().Stop(key);
+        Wakes::instance().stop(key);
     key = 0;
     period = 0;
 }

@@ -13,15 +13,15 @@ class TControl;
 
 class TControlPeer {
 public:
-    explicit TControlPeer(QWidget* w) : FWidget(w) {}
+    explicit TControlPeer(QWidget* w) : held(w) {}
     virtual ~TControlPeer();
     TControlPeer(const TControlPeer&) = delete;
     TControlPeer& operator=(const TControlPeer&) = delete;
 
-    QWidget* widget() const { return FWidget; }
-    TControl* control() const { return FControl; }
+    QWidget* widget() const { return held; }
+    TControl* control() const { return attached; }
     // Called once the control that this peer stands for exists.
-    virtual void attach(TControl* c) { FControl = c; }
+    virtual void attach(TControl* c) { attached = c; }
     // Whether the widget may be shown: only with a parent, never as a stray window.
     virtual bool isTopLevel() const { return false; }
 
@@ -46,8 +46,8 @@ private:
     // canvas bound to p and clipped to Region.
     static void paintOn(TControl* c, QPainter& p, const QRegion& Region, const QRect& Bounds);
 
-    QWidget* FWidget;
-    TControl* FControl = nullptr;
+    QWidget* held;
+    TControl* attached = nullptr;
 };
 
 // The widget of a windowless control and of plain containers: it paints

@@ -148,7 +148,7 @@ void FormWidget::keyPressEvent(QKeyEvent* e)
     // never press a button it did not go down on.
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (control && (enter || e->key() == Qt::Key_Escape))
-        if (TControl* button = DialogButton(form(), !enter)) {
+        if (TControl* button = dialogButton(form(), !enter)) {
             if (!e->isAutoRepeat())
                 TControlPeer::click(button);
             return;
@@ -163,7 +163,7 @@ void FormWidget::moveEvent(QMoveEvent* e)
         TControlPeer::moved(control, geometry());
 }
 
-TControl* FormWidget::DialogButton(const TWinControl* w, bool cancel)
+TControl* FormWidget::dialogButton(const TWinControl* w, bool cancel)
 {
     for (int i = 0; i < w->ControlCount(); ++i) {
         TControl* c = w->Controls(i);
@@ -174,7 +174,7 @@ TControl* FormWidget::DialogButton(const TWinControl* w, bool cancel)
         if (auto* b = dynamic_cast<const TBitBtn*>(c); b && (cancel ? b->Cancel() : b->Default()))
             return c;
         if (auto* wc = dynamic_cast<const TWinControl*>(c))
-            if (TControl* found = DialogButton(wc, cancel))
+            if (TControl* found = dialogButton(wc, cancel))
                 return found;
     }
     return nullptr;

@@ -52,7 +52,7 @@ protected:
     void moveEvent(QMoveEvent* e) override;
 
 private:
-    static TControl* DialogButton(const TWinControl* w, bool cancel);
+    static TControl* dialogButton(const TWinControl* w, bool cancel);
 };
 
 class TFormPeer : public TControlPeer {

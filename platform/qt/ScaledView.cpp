@@ -15,7 +15,7 @@ ScaledView::ScaledView(QWidget* Source) : source(Source)
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
     SetFrameSink(Source, [this](const QRegion& r) {
         for (const QRect& part : r)
-            AddDamage(this, InView(part));
+            AddDamage(this, inView(part));
     });
 }
 
@@ -29,18 +29,18 @@ void ScaledView::paintEvent(QPaintEvent* e)
 {
     QPainter p(this);
     for (const QRect& r : e->region())
-        PaintArea(p, r);
+        paintArea(p, r);
 }
 
 // Area of this window: black, with the form's store over it through the scale.
-void ScaledView::PaintArea(QPainter& p, const QRect& Area) const
+void ScaledView::paintArea(QPainter& p, const QRect& Area) const
 {
     p.fillRect(Area, Qt::black);
-    const QRect target = Target();
+    const QRect target = targetRect();
     const QRect part = Area & target;
     if (part.isEmpty())
         return;
-    const auto [sx, sy] = ScaleTo(target);
+    const auto [sx, sy] = scaleTo(target);
     // All of the store through the clip, not the part under it: the scale
     // then samples every pixel as a paint of the whole view does. In bands
     // of rows few enough that the toolkit scales each in this thread: handing
@@ -58,7 +58,7 @@ void ScaledView::PaintArea(QPainter& p, const QRect& Area) const
     });
 }
 
-QRect ScaledView::Target() const
+QRect ScaledView::targetRect() const
 {
     if (!source || source->width() <= 0 || source->height() <= 0)
         return QRect();
@@ -67,19 +67,19 @@ QRect ScaledView::Target() const
 }
 
 // How much smaller the form is drawn in Target, across and down.
-std::pair<double, double> ScaledView::ScaleTo(const QRect& Target) const
+std::pair<double, double> ScaledView::scaleTo(const QRect& Target) const
 {
     return {double(Target.width()) / source->width(), double(Target.height()) / source->height()};
 }
 
 // The pixels of this window that R of the form touches, and one around them
 // for the smoothing.
-QRect ScaledView::InView(const QRect& R) const
+QRect ScaledView::inView(const QRect& R) const
 {
-    const QRect target = Target();
+    const QRect target = targetRect();
     if (target.isEmpty())
         return QRect();
-    const auto [sx, sy] = ScaleTo(target);
+    const auto [sx, sy] = scaleTo(target);
     const QRectF scaled(target.left() + R.left() * sx, target.top() + R.top() * sy, R.width() * sx, R.height() * sy);
     return scaled.toAlignedRect().adjusted(-1, -1, 1, 1) & target;
 }

@@ -20,10 +20,10 @@ protected:
 
 private:
     // Where the form lands in this window; empty while it has no size.
-    QRect Target() const;
-    void PaintArea(QPainter& p, const QRect& Area) const;
-    std::pair<double, double> ScaleTo(const QRect& Target) const;
-    QRect InView(const QRect& R) const;
+    QRect targetRect() const;
+    void paintArea(QPainter& p, const QRect& Area) const;
+    std::pair<double, double> scaleTo(const QRect& Target) const;
+    QRect inView(const QRect& R) const;
 
     static constexpr int BandRows = 64;
     QPointer<QWidget> source;
