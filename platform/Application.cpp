@@ -91,7 +91,10 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), FImpl(
         std::fflush(stderr);
         _exit(1);
     }
-    InterceptToolkitLogWhileRunning(name);
+    InterceptToolkitLogWhileRunning(name, [](const char* Why) {
+        if (Application)
+            Application->Fail(Why);
+    });
     FImpl->app->installEventFilter(FImpl.get());
     FImpl->watchScreens();
     // Forms close through the application, never by the toolkit on its own.

@@ -1,7 +1,8 @@
 #pragma once
 // The toolkit's side of a control: the Qt widget that stands for it and the
 // routes by which the widget's events reach the control. The control owns
-// its peer; the routes are the control's own code, in Controls.cpp.
+// its peer; the routes are the control's own code, in Controls.cpp and
+// qt/PaintRoutes.cpp.
 // Platform-private.
 
 #include <QWidget>

@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "Forms.h"
-
 namespace {
 // While the toolkit starts, its complaints are held back; a fatal one (no
 // display) becomes one line on standard error and a failing exit.
@@ -32,6 +30,7 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext&, const QStr
 
 std::string TheProgramName = "QZW";
 QtMessageHandler ToolkitHandler = nullptr;
+void (*LostDisplay)(const char* Why) = nullptr;
 
 // The toolkit ends the program on its own when the connection to a Wayland
 // compositor breaks, after a complaint that its reader thread and the main
@@ -42,15 +41,15 @@ void RunMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
     // after its own complaint: the program's own line says it, and the
     // program ends at once, as it would have.
     if (message.startsWith(QLatin1String("The X11 connection broke"))) {
-        if (Application)
-            Application->Fail("lost the connection to the X server");
+        if (LostDisplay)
+            LostDisplay("lost the connection to the X server");
         _exit(1);
     }
     if (message.startsWith(QLatin1String("The Wayland connection"))) {
         static std::atomic_flag said = ATOMIC_FLAG_INIT;
         if (!said.test_and_set()) {
-            if (Application)
-                Application->Fail("lost the connection to the compositor");
+            if (LostDisplay)
+                LostDisplay("lost the connection to the compositor");
             _exit(1);
         }
         for (;;)
@@ -65,12 +64,17 @@ void RunMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
 
 void InterceptToolkitLogAtStart() { ToolkitHandler = qInstallMessageHandler(StartupMessageHandler); }
 
-void InterceptToolkitLogWhileRunning(const std::string& Name)
+void InterceptToolkitLogWhileRunning(const std::string& Name, void (*OnLostDisplay)(const char* Why))
 {
     TheProgramName = Name;
+    LostDisplay = OnLostDisplay;
     qInstallMessageHandler(RunMessageHandler);
 }
 
-void RestoreToolkitLog() { qInstallMessageHandler(ToolkitHandler); }
+void RestoreToolkitLog()
+{
+    qInstallMessageHandler(ToolkitHandler);
+    LostDisplay = nullptr;
+}
 
 const std::string& ProgramName() { return TheProgramName; }
