@@ -12,7 +12,7 @@
 // The one way tests see inside a class: a class that must open up to them
 // names TTestAccess<itself> its friend, and the specialisation that says
 // what it opens lives with the tests (platform/testing/TestAccess.h for the
-// platform's classes, tests/unit/ComponentAccess.h for the components').
+// platform's classes, tests/unit/ProgramAccess.h for the components' and forms').
 template <class T>
 struct TTestAccess;
 

@@ -24,8 +24,6 @@ private:
     std::unique_ptr<TSignalWatchImpl> FImpl;
 };
 
-// The first stop signal that a watch received in this process, or 0.
-int StopSignalReceived();
 
 // Once the program has cleaned up after a stop signal, ends the process by
 // that signal with its default action, so that whoever started it sees it

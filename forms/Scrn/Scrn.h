@@ -46,21 +46,13 @@ public:
     bool WatchInput() const { return FWatchInput; }
     void SetWatchInput(bool Value) { FWatchInput = Value; }
 
-    // Where the pointer stood when the screen was last shown; empty until
-    // the first pointer message where the window system could not tell.
-    std::optional<TPoint> StartPoint() const { return FStartPoint; }
-    void SetStartPoint(std::optional<TPoint> Value) { FStartPoint = Value; }
-
-    // The black forms over the other screens (shown while this one is).
-    int CoverCount() const { return static_cast<int>(FCovers.size()); }
-    TForm* Cover(int Index) const { return FCovers.at(static_cast<size_t>(Index)).get(); }
-
 protected:
     // A screen of a new size gets the layout that creation at that size
     // gives; what the screen shows and where its motion stands go on.
     void ScreenChanged() override;
 
 private:
+    friend struct TTestAccess<TScrnFrm>;
     // A control's place and the size of a font it holds itself, as designed.
     struct TDesignedPlace {
         TControl* Control;

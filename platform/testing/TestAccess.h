@@ -37,6 +37,9 @@ struct TTestAccess<TFrameMeter> {
     static void Renew(TFrameMeter* Meter) { Meter->Renew(); }
 };
 
+// The first stop signal that a signal watch received in this process, or 0.
+int StopSignalReceived();
+
 // Called with every name handed to PlaySoundAsync, before it plays; an empty
 // watcher watches nothing.
 void SetSoundWatcher(std::function<void(const std::string& Name)> Watcher);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "CRLabel.h"
-#include "ComponentAccess.h"
+#include "ProgramAccess.h"
 #include "Desktop.h"
 #include "Forms.h"
 #include "TestSupport.h"

@@ -7,6 +7,7 @@
 #include "Cfg.h"
 #include "ConfigDir.h"
 #include "Forms.h"
+#include "ProgramAccess.h"
 #include "Scrn.h"
 #include "TestInput.h"
 #include "TestSupport.h"
@@ -75,7 +76,7 @@ TEST_F(InputWatch, EndsOnTheListedMessagesOnly)
 {
     for (const MessageCase& c : messageCases) {
         screen->Show();
-        screen->SetStartPoint(TPoint{0, 0});
+        TTestAccess<TScrnFrm>::SetStartPoint(screen.get(), TPoint{0, 0});
         Deliver(c.message);
         EXPECT_EQ(!screen->Visible(), c.ends) << "message 0x" << std::hex << c.message;
     }
@@ -94,7 +95,7 @@ TEST_F(InputWatch, MovesEndAtSixteenPixelsAlongEitherAxis)
     };
     for (const Move& m : moves) {
         screen->Show();
-        screen->SetStartPoint(TPoint{100, 200});
+        TTestAccess<TScrnFrm>::SetStartPoint(screen.get(), TPoint{100, 200});
         Deliver(WM_MOUSEMOVE, MakeLParam(m.x, m.y));
         EXPECT_EQ(!screen->Visible(), m.ends) << m.x << "," << m.y;
     }
@@ -104,10 +105,10 @@ TEST_F(InputWatch, AnUnknownStartPointIsTheFirstMovesPosition)
 {
     // Where the window system could not tell the pointer's place at showing,
     // the first move is where it stood, however far from anything earlier.
-    screen->SetStartPoint(std::nullopt);
+    TTestAccess<TScrnFrm>::SetStartPoint(screen.get(), std::nullopt);
     Deliver(WM_MOUSEMOVE, MakeLParam(700, 20));
     ASSERT_TRUE(screen->Visible());
-    EXPECT_EQ(screen->StartPoint(), (TPoint{700, 20}));
+    EXPECT_EQ(TTestAccess<TScrnFrm>::StartPoint(screen.get()), (TPoint{700, 20}));
     Deliver(WM_MOUSEMOVE, MakeLParam(715, 35));
     Deliver(WM_MOUSEMOVE, MakeLParam(685, 5));
     EXPECT_TRUE(screen->Visible());
@@ -117,7 +118,7 @@ TEST_F(InputWatch, AnUnknownStartPointIsTheFirstMovesPosition)
 
 TEST_F(InputWatch, WanderingInsideTheSquareNeverEnds)
 {
-    screen->SetStartPoint(TPoint{300, 300});
+    TTestAccess<TScrnFrm>::SetStartPoint(screen.get(), TPoint{300, 300});
     for (int i = 0; i < 500; ++i)
         Deliver(WM_MOUSEMOVE, MakeLParam(300 + (i * 7) % 31 - 15, 300 + (i * 13) % 31 - 15));
     EXPECT_TRUE(screen->Visible());
@@ -126,14 +127,14 @@ TEST_F(InputWatch, WanderingInsideTheSquareNeverEnds)
 TEST_F(InputWatch, CoordinatesAreReadAsUnsigned16Bit)
 {
     // x = 0xFFFF is 65535, not -1: far from a start point at 10.
-    screen->SetStartPoint(TPoint{10, 10});
+    TTestAccess<TScrnFrm>::SetStartPoint(screen.get(), TPoint{10, 10});
     Deliver(WM_MOUSEMOVE, MakeLParam(0xFFFF, 10));
     EXPECT_FALSE(screen->Visible());
 
     // A start point left of the screen is sign-extended; the same spot read
     // back from the message is unsigned, so it counts as far away.
     screen->Show();
-    screen->SetStartPoint(TPoint{-3, 5});
+    TTestAccess<TScrnFrm>::SetStartPoint(screen.get(), TPoint{-3, 5});
     Deliver(WM_MOUSEMOVE, MakeLParam(-3, 5));
     EXPECT_FALSE(screen->Visible());
 }
@@ -147,7 +148,7 @@ TEST_F(InputWatch, WindowSystemInputPassesTheHookOnceAndSyntheticNever)
         moves += Msg.message == WM_MOUSEMOVE;
         watch(Msg, Handled);
     };
-    screen->SetStartPoint(TPoint{50, 50});
+    TTestAccess<TScrnFrm>::SetStartPoint(screen.get(), TPoint{50, 50});
     MouseMove(screen.get(), 55, 52);
     EXPECT_EQ(moves, 1);
     EXPECT_TRUE(screen->Visible());
@@ -164,7 +165,7 @@ TEST_F(InputWatch, WindowSystemInputPassesTheHookOnceAndSyntheticNever)
 
 TEST_F(InputWatch, ButtonPressEndsButReleaseAloneDoesNot)
 {
-    screen->SetStartPoint(TPoint{40, 40});
+    TTestAccess<TScrnFrm>::SetStartPoint(screen.get(), TPoint{40, 40});
     MouseRelease(screen.get(), 40, 40, mbLeft);
     EXPECT_TRUE(screen->Visible());
     MousePress(screen.get(), 40, 40, mbRight);

@@ -11,6 +11,7 @@
 #include "ConfigDir.h"
 #include "FrameMeter.h"
 #include "Forms.h"
+#include "ProgramAccess.h"
 #include "Scrn.h"
 #include "SysUtils.h"
 #include "TestInput.h"
@@ -373,14 +374,14 @@ TEST_F(TwoScreens, TheOtherScreenIsCoveredAndWatched)
     ScrnFrm = screen.get();
     screen->AfterConstruction();
     screen->Show();
-    ASSERT_EQ(screen->CoverCount(), 1);
-    TForm* cover = screen->Cover(0);
+    ASSERT_EQ(TTestAccess<TScrnFrm>::CoverCount(screen.get()), 1);
+    TForm* cover = TTestAccess<TScrnFrm>::Cover(screen.get(), 0);
     EXPECT_TRUE(cover->Visible());
     EXPECT_EQ(cover->BoundsRect(), Bounds(800, 0, 640, 480));
     EXPECT_EQ(cover->Color(), clBlack);
 
     // Moves over the cover are measured from the saver screen's origin.
-    screen->SetStartPoint(TPoint{790, 300});
+    TTestAccess<TScrnFrm>::SetStartPoint(screen.get(), TPoint{790, 300});
     MouseMove(cover, 2, 300);
     EXPECT_TRUE(screen->Visible()) << "12 pixels to the right of the start";
     MouseMove(cover, 10, 300);
@@ -388,11 +389,11 @@ TEST_F(TwoScreens, TheOtherScreenIsCoveredAndWatched)
     EXPECT_FALSE(cover->Visible()) << "hiding takes the cover away";
 
     screen->Show();
-    ASSERT_EQ(screen->CoverCount(), 1);
-    EXPECT_TRUE(screen->Cover(0)->Visible());
-    KeyPress(screen->Cover(0), 'A');
+    ASSERT_EQ(TTestAccess<TScrnFrm>::CoverCount(screen.get()), 1);
+    EXPECT_TRUE(TTestAccess<TScrnFrm>::Cover(screen.get(), 0)->Visible());
+    KeyPress(TTestAccess<TScrnFrm>::Cover(screen.get(), 0), 'A');
     EXPECT_FALSE(screen->Visible());
-    EXPECT_FALSE(screen->Cover(0)->Visible());
+    EXPECT_FALSE(TTestAccess<TScrnFrm>::Cover(screen.get(), 0)->Visible());
     Application->OnMessage = nullptr;
     screen.reset();
     dialog.reset();
