@@ -18,19 +18,20 @@ int main(int argc, char** argv)
         int qtArgc = 1;
         char* qtArgv[] = {argv[0], nullptr};
         TApplication app(qtArgc, qtArgv);
+        bool alone = false;
         try {
-            if (PreviousInstanceRunning(ModuleName))
-                return 0;
+            alone = !PreviousInstanceRunning(ModuleName);
         } catch (const Exception& e) {
             // Better no saver than two that fight over the screen and the file.
             std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, e.Message().c_str());
-            return 1;
+            exitCode = 1;
         }
-        RunShell(ModeOf(commandLine));
-        exitCode = app.ExitCode();
+        if (alone) {
+            RunShell(ModeOf(commandLine));
+            exitCode = app.ExitCode();
+        }
     }
     // Ended by a signal: the forms are gone and the pointer is back; the
     // signal now ends the process as it would have.
-    RaiseStopSignalAgain();
-    return exitCode;
+    return EndProgram(exitCode);
 }

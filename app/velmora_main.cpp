@@ -34,8 +34,7 @@ int Watch(char* Program, std::optional<int> IdleSeconds)
         TApplication app(qtArgc, qtArgv);
         code = RunWatch(IdleSeconds);
     }
-    RaiseStopSignalAgain();
-    return code;
+    return EndProgram(code);
 }
 }  // namespace
 
@@ -84,6 +83,5 @@ int main(int argc, char** argv)
         TApplication app(qtArgc, qtArgv);
         code = RunHost(options);
     }
-    RaiseStopSignalAgain();
-    return code;
+    return EndProgram(code);
 }

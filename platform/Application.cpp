@@ -13,9 +13,16 @@
 #include "FormWidget.h"
 #include "MessageHook.h"
 #include "QtBridge.h"
+#include "Signals.h"
 #include "ToolkitLog.h"
 
 TApplication* Application = nullptr;
+
+namespace {
+// The toolkit, once the application object has left it running for the
+// process's end; still reachable, so no leak.
+QApplication* toolkitLeftRunning = nullptr;
+}  // namespace
 
 class TApplicationImpl : public QObject {
 public:
@@ -116,6 +123,24 @@ TApplication::~TApplication()
     RestoreToolkitLog();
     SetGuardedErrorHandler(nullptr);
     Application = nullptr;
+    // The toolkit's teardown of a Wayland connection joins its reader
+    // thread, and that thread can wait for ever on a read that no other
+    // thread finishes: the saver's last frame stayed on the screen with the
+    // program hung. All that is ours is released by now, so the connection
+    // is left open for the end of the process to close (EndProgram).
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        toolkitLeftRunning = FImpl->app.release();
+    }
+}
+
+int EndProgram(int Code)
+{
+    RaiseStopSignalAgain();
+    if (toolkitLeftRunning) {
+        std::fflush(nullptr);
+        _exit(Code);
+    }
+    return Code;
 }
 
 void TApplication::RegisterForm(TForm* Form)
