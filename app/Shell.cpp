@@ -46,6 +46,12 @@ void RunShell(TMode Mode)
     if (Mode == mdSaver) {
         Application->CreateForm(ScrnFrm);
         Application->CreateForm(CfgFrm);
+        // The dialog only holds the settings here, and lies unseen beneath
+        // the saver screen. Where the window system does not keep the saver
+        // on top, a compositor may stack the dialog over it: there it stays
+        // hidden.
+        if (!Screen->KeepsFormsOnTop())
+            CfgFrm->Hide();
     } else {
         Application->CreateForm(CfgFrm);
         Application->CreateForm(ScrnFrm);

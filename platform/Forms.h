@@ -207,6 +207,10 @@ public:
     // program's windows.
     TCursor Cursor() const { return FCursor; }
     void SetCursor(TCursor Value);
+    // Whether the window system keeps a stay-on-top form above the others
+    // (X11); a Wayland compositor stacks windows as it sees fit, and may put
+    // a window shown before a full-screen form above it.
+    bool KeepsFormsOnTop() const;
 
 private:
     TCursor FCursor = crDefault;

@@ -5,6 +5,7 @@
 
 #include "Cursor.h"
 #include "FormWidget.h"
+#include "QtBridge.h"
 
 static TScreen TheScreen;
 TScreen* Screen = &TheScreen;
@@ -65,3 +66,5 @@ void TScreen::SetCursor(TCursor Value)
     FCursor = Value;
     SetPointerHiddenByScreen(Value == crNone);
 }
+
+bool TScreen::KeepsFormsOnTop() const { return !OnWayland(); }
