@@ -33,5 +33,6 @@ int main(int argc, char** argv)
     }
     // Ended by a signal: the forms are gone and the pointer is back; the
     // signal now ends the process as it would have.
+    RaiseStopSignalAgain();
     return EndProgram(exitCode);
 }

@@ -34,6 +34,7 @@ int Watch(char* Program, std::optional<int> IdleSeconds)
         TApplication app(qtArgc, qtArgv);
         code = RunWatch(IdleSeconds);
     }
+    RaiseStopSignalAgain();
     return EndProgram(code);
 }
 }  // namespace
@@ -83,5 +84,6 @@ int main(int argc, char** argv)
         TApplication app(qtArgc, qtArgv);
         code = RunHost(options);
     }
+    RaiseStopSignalAgain();
     return EndProgram(code);
 }

@@ -13,7 +13,6 @@
 #include "FormWidget.h"
 #include "MessageHook.h"
 #include "QtBridge.h"
-#include "Signals.h"
 #include "ToolkitLog.h"
 
 TApplication* Application = nullptr;
@@ -128,14 +127,12 @@ TApplication::~TApplication()
     // thread finishes: the saver's last frame stayed on the screen with the
     // program hung. All that is ours is released by now, so the connection
     // is left open for the end of the process to close (EndProgram).
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         toolkitLeftRunning = FImpl->app.release();
-    }
 }
 
 int EndProgram(int Code)
 {
-    RaiseStopSignalAgain();
     if (toolkitLeftRunning) {
         std::fflush(nullptr);
         _exit(Code);

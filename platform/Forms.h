@@ -178,10 +178,10 @@ private:
     std::string FTitle;
 };
 
-// The program's last step, once the application object is gone: a stop
-// signal that ended the loop now ends the program by that signal; otherwise
-// the program ends with Code, at once where the application object left
-// the toolkit to the process's end. Returns Code for main to return.
+// The program's last step, once the application object is gone (and a stop
+// signal that ended the loop was raised again): the program ends with Code,
+// at once where the application object left the toolkit to the process's
+// end. Returns Code for main to return.
 int EndProgram(int Code);
 
 // The program-wide application object; set while a TApplication exists.
