@@ -524,8 +524,13 @@ TEST_F(SaverScreen, TheScreenShowsItsCompositionThroughALongRun)
             screen->Bounce->BringToFront();
         if (i == 200)
             cover.Show();
-        if (i == 210)
+        if (i == 210) {
             cover.Hide();
+            // The window system tells the screen that the place is bare
+            // again, and the screen answers from its store once that comes:
+            // on a busy X server, a round trip later.
+            PumpUntil([&] { return ShownDiffersFromComposed(screen.get()).empty(); }, 10000);
+        }
         Pump(2);
         // The meter starts again from 0 at every renewal, once a second.
         if (TTestAccess<TFrameMeter>::Frames(&meter) >= framesBefore) {
