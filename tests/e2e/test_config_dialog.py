@@ -218,14 +218,16 @@ def test_the_wheel_turns_only_the_focused_field(args):
 def test_a_held_enter_on_test_runs_the_test_and_presses_nothing_else(args):
     s = Session(args)
     try:
-        subprocess.run(["xset", "r", "rate", "200", "30"], env=s.env, check=True)
+        # The first repeat a second after the press, so that the test run
+        # it ends is there long enough to be seen on a busy machine.
+        subprocess.run(["xset", "r", "rate", "1000", "30"], env=s.env, check=True)
         d = Dialog(s)   # Test has the focus when the dialog opens
         d.s.xdo("windowfocus", "--sync", str(d.window))
         s.xdo("keydown", "Return")
         try:
             # The press starts the test run, the first repeat ends it, and the
             # repeats go on into the dialog for as long as the key is held.
-            assert wait_until(lambda: s.windows(name="ScrnFrm", pid=d.proc.pid)), "the press runs the test"
+            assert wait_until(lambda: s.windows(name="ScrnFrm", pid=d.proc.pid), step=0.05), "the press runs the test"
             assert wait_until(lambda: not s.windows(name="ScrnFrm", pid=d.proc.pid)), "a repeat ends it"
             time.sleep(0.5)   # held on: about 15 more repeats
         finally:
