@@ -6,7 +6,7 @@ idleness, and the watch ends when the compositor or the idle monitor
 goes."""
 
 from desktops import Gnome, comes_and_goes
-from harness import run_tests, wait_exit
+from harness import run_tests, wait_exit, wait_until
 from test_idle_watch import Watch, dbus_python, helper, session_with_bus
 
 
@@ -44,8 +44,12 @@ class FakeGnome:
 
 
 def end_by_pointer(session, w):
-    session.move(100, 100)
-    session.move(200, 200)
+    """Moves the pointer to and fro until the saver ends: a move before the
+    saver has taken the pointer's place as its origin counts for nothing."""
+    for i in range(40):
+        session.move(100 + 100 * (i % 2), 100 + 100 * (i % 2))
+        if wait_until(lambda: not w.savers(), 0.5, 0.1):
+            return
     w.wait_no_saver()
 
 
