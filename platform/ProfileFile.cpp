@@ -508,6 +508,10 @@ public:
     }
     ~TReplacement()
     {
+        // A save that did not finish takes back its own new file, and only
+        // that: the name must still name the file this save made and holds
+        // locked (a clean-up elsewhere may have removed it, and the name be
+        // another's now).
         if (!FTempName.empty() && StillNamed())
             unlinkat(FDirFd, FTempName.c_str(), 0);
         if (FFd >= 0)

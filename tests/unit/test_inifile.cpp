@@ -393,6 +393,12 @@ TEST_F(IniWrite, WithoutUnnamedFilesTheNewFileIsNamedAndEveryStepIsChecked)
     const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
     WriteIni(old);
     fs::permissions(IniPath(), mode);
+    // The user's look-alikes beside it, one in the save's own form from
+    // another machine: a failed save takes back only its own new file.
+    const std::vector<std::string> neighbours = {
+        "NOXIDLE.INI", "NOXIDLE.INI.backup", "NOXIDLE.INI.velmora-save-0123456789abcdef-fedcba9876543210-Other001"};
+    for (std::size_t i = 1; i < neighbours.size(); ++i)
+        WriteBytes(Config / neighbours[i], old);
     // Each call of the save failing: the old file stays, and so does nothing else.
     for (const long call : {SYS_pwrite64, SYS_fchmod, SYS_fdatasync, SYS_close, SYS_renameat}) {
         const int status = InChild([&] {
@@ -401,8 +407,12 @@ TEST_F(IniWrite, WithoutUnnamedFilesTheNewFileIsNamedAndEveryStepIsChecked)
         });
         EXPECT_EQ(status, 0) << "system call " << call;
         EXPECT_EQ(ReadIni(), old) << "system call " << call;
-        EXPECT_EQ(Entries(Config), std::vector<std::string>{"NOXIDLE.INI"}) << "system call " << call;
+        EXPECT_EQ(Entries(Config), neighbours) << "system call " << call;
+        for (std::size_t i = 1; i < neighbours.size(); ++i)
+            EXPECT_EQ(ReadBytes(Config / neighbours[i]), old) << neighbours[i];
     }
+    for (std::size_t i = 1; i < neighbours.size(); ++i)
+        fs::remove(Config / neighbours[i]);
     EXPECT_EQ(InChild([&] {
                   FailCalls();
                   ini.WriteInteger("Config", "Banner", 2);
