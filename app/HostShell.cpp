@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "Application.h"
 #include "Cfg.h"
 #include "Forms.h"
 #include "FrameMeter.h"
@@ -162,12 +163,14 @@ TWindowId TargetWindow(const THostOptions& Options, const char* XScreenSaverWind
     return Root;
 }
 
-namespace {
-int Fail(const std::string& Message)
+int SayFailed(const std::string& Line)
 {
-    std::fprintf(stderr, "%s: %s\n", HostProgramName, Message.c_str());
+    std::fprintf(stderr, "%s: %s\n", HostProgramName, Line.c_str());
+    std::fflush(stderr);
     return 1;
 }
+
+namespace {
 
 // A window smaller than the designed screen shows the designed layout
 // scaled down, so that nothing is cut and the sprite has room.
@@ -259,14 +262,14 @@ int RunHost(const THostOptions& Options)
             host = new THostWindow(Application, "Velmora", DesignWidth, DesignHeight);
         } else {
             if (!X11Connected())
-                return Fail("drawing in another program's window needs an X11 display and a build with X11");
+                return SayFailed("drawing in another program's window needs an X11 display and a build with X11");
             host = new THostWindow(Application, TargetWindow(Options, std::getenv("XSCREENSAVER_WINDOW"), RootWindowId()));
         }
     } catch (const std::exception& e) {
-        return Fail(e.what());
+        return SayFailed(e.what());
     }
     if (const std::string tooLarge = TooLargeMessage(host->Width(), host->Height()); !tooLarge.empty())
-        return Fail(tooLarge);
+        return SayFailed(tooLarge);
     const bool fps = Options.Fps;
     // Shared with the handler, which the host keeps until the application goes.
     auto code = std::make_shared<int>(0);
@@ -275,7 +278,7 @@ int RunHost(const THostOptions& Options)
     host->OnResize = [host, code, scaled](TObject*) {
         if (const std::string tooLarge = TooLargeMessage(host->Width(), host->Height()); !tooLarge.empty()) {
             if (!*code)
-                *code = Fail(tooLarge);
+                *code = SayFailed(tooLarge);
             Application->Terminate();
             return;
         }

@@ -38,6 +38,10 @@ extern const char* const HostVersion;
 // The help, its first line the name and version.
 extern const char* const HostUsage;
 
+// Says what failed on one line of standard error, after the program's name;
+// returns the exit status that says so, 1.
+int SayFailed(const std::string& Line);
+
 // The arguments after the program's name. The last of -root, -window-id and
 // -window counts, and the last of each setting. -install and -visual, which
 // hosts pass to every hack, are taken and ignored. The message's line breaks

@@ -1,6 +1,7 @@
 #include "Shell.h"
 
 #include "About.h"
+#include "Application.h"
 #include "Cfg.h"
 #include "Forms.h"
 #include "Identity.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "Application.h"
 #include "Forms.h"
 #include "HostShell.h"
 #include "IniFiles.h"
@@ -75,12 +76,6 @@ void Say(const std::string& Line)
     std::fflush(stderr);
 }
 
-int Fail(const std::string& Line)
-{
-    Say(Line);
-    return 1;
-}
-
 unsigned DelaySeconds(std::optional<int> IdleSeconds)
 {
     if (IdleSeconds)
@@ -102,18 +97,18 @@ int RunWatch(std::optional<int> IdleSeconds)
         }
     } catch (const Exception& e) {
         // Two watches would start two savers: none rather than that.
-        return Fail(e.Message());
+        return SayFailed(e.Message());
     }
     // The saver beside this program, as it was installed or built.
     const std::string saver = ProgramFolder() + "/" + ModuleName;
     if (access(saver.c_str(), X_OK) != 0)
-        return Fail("cannot find the saver's program " + saver);
+        return SayFailed("cannot find the saver's program " + saver);
     const unsigned seconds = DelaySeconds(IdleSeconds);
 
     std::string whyNone;
     std::unique_ptr<TIdleSource> source = OpenIdleSource(whyNone);
     if (!source)
-        return Fail("this session offers no idle interface (" + whyNone + ")");
+        return SayFailed("this session offers no idle interface (" + whyNone + ")");
     std::vector<std::string> notes;
     auto holds = OpenIdleHolds(notes);
     for (const std::string& note : notes)
@@ -135,7 +130,7 @@ int RunWatch(std::optional<int> IdleSeconds)
     actions.Say = Say;
     actions.Lost = [code](const std::string& Why) {
         if (!*code)
-            *code = Fail(Why);
+            *code = SayFailed(Why);
         Application->Terminate();
     };
     TIdleWatcher watcher(*source, std::move(holds), seconds * 1000, actions);

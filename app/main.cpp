@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Application.h"
 #include "Forms.h"
 #include "SessionBus.h"
 #include "Shell.h"

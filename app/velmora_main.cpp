@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Application.h"
 #include "Forms.h"
 #include "HostShell.h"
 #include "SessionBus.h"
@@ -16,15 +17,9 @@
 #include "Signals.h"
 
 namespace {
-int Fail(const char* Message)
-{
-    std::fprintf(stderr, "%s: %s\n", HostProgramName, Message);
-    return 1;
-}
-
 // The idle watch runs in the session's own window system (Wayland in a
 // Wayland session) and outlives whoever started it.
-int Watch(char* Program, std::optional<int> IdleSeconds)
+int RunWatchProgram(char* Program, std::optional<int> IdleSeconds)
 {
     LeaveSessionBusAlone();
     int code;
@@ -49,7 +44,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (options.Mode == hmWatch)
-        return Watch(argv[0], options.Idle);
+        return RunWatchProgram(argv[0], options.Idle);
     // A saver lives only as long as the program that started it: when that
     // dies, even by kill -9, a SIGTERM ends the saver the usual way. Started
     // by process 1 (detached, or first in a container or a sandbox) there is
@@ -58,7 +53,7 @@ int main(int argc, char** argv)
     const pid_t parent = getppid();
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent)
-        return Fail("the program that started it has ended");
+        return SayFailed("the program that started it has ended");
     if (options.Mode == hmHelp) {
         std::fputs(HostUsage, stdout);
         return 0;
@@ -75,7 +70,7 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "xcb", 1);
     const char* display = std::getenv("DISPLAY");
     if (options.Mode != hmWindow && (!display || !*display))
-        return Fail("-root and -window-id need an X11 display, and DISPLAY is not set");
+        return SayFailed("-root and -window-id need an X11 display, and DISPLAY is not set");
     LeaveSessionBusAlone();
     int code;
     {

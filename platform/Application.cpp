@@ -1,4 +1,4 @@
-#include "Forms.h"
+#include "Application.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "Cursor.h"
-#include "FormWidget.h"
+#include "Forms.h"
 #include "MessageHook.h"
 #include "QtBridge.h"
 #include "ToolkitLog.h"
@@ -58,7 +58,7 @@ public:
             this,
             [this] {
                 screensChangePending = false;
-                FormWidget::tellScreensChanged();
+                TForm::TellScreensChanged();
             },
             Qt::QueuedConnection);
     }
@@ -105,6 +105,9 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), FImpl(
     FImpl->watchScreens();
     // Forms close through the application, never by the toolkit on its own.
     FImpl->app->setQuitOnLastWindowClosed(false);
+    // A host's window that stands in for the screen, at a new size, is a
+    // change of the screens too.
+    Screen->SetOnLayoutChange([] { TForm::TellScreensChanged(); });
     EnsureFontSubstitutions();
     SetGuardedErrorHandler([this](std::exception_ptr Error) { HandleException(Error); });
     Application = this;
@@ -116,6 +119,7 @@ TApplication::~TApplication()
     for (auto it = FForms.rbegin(); it != FForms.rend(); ++it)
         CallGuarded([f = *it] { f->BeforeDestruction(); });
     DestroyComponents();
+    Screen->SetOnLayoutChange(nullptr);
     ResetPointer();
     ReleaseKeptGraphics();
     FImpl->app->removeEventFilter(FImpl.get());
@@ -142,8 +146,11 @@ int EndProgram(int Code)
 
 void TApplication::RegisterForm(TForm* Form)
 {
-    if (!FMainForm)
+    if (!FMainForm) {
         FMainForm = Form;
+        Form->FEndProgram = [this] { Terminate(); };
+        Form->FKeptHidden = !FShowMainForm;
+    }
     FForms.push_back(Form);
     Form->AfterConstruction();
 }

@@ -1,11 +1,13 @@
 #include "Forms.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
 
+#include "ExtCtrls.h"
 #include "FormWidget.h"
 #include "QtBridge.h"
 
@@ -17,6 +19,7 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner, std::make_unique<TFormPee
     SetParentFont(false);
     SetColor(clBtnFace);
     SetVisible(false);
+    static_cast<FormWidget*>(WidgetOf(this))->closed = [this] { Close(); };
     BeginLoad();
 }
 
@@ -31,8 +34,7 @@ void TForm::AfterConstruction()
     EndLoad();
     if (OnCreate)
         OnCreate(this);
-    const bool hiddenMain = Application && Application->MainForm() == this && !Application->ShowMainForm();
-    if (FDesignedVisible && !hiddenMain)
+    if (FDesignedVisible && !FKeptHidden)
         Show();
 }
 
@@ -128,6 +130,17 @@ void TForm::PlaceWindow()
     }
 }
 
+void TForm::TellScreensChanged()
+{
+    std::vector<QPointer<FormWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = dynamic_cast<FormWidget*>(w))
+            windows.emplace_back(f);
+    for (const QPointer<FormWidget>& f : windows)
+        if (f && f->control)
+            CallGuarded([&f] { static_cast<TForm*>(f->control)->ScreenChanged(); });
+}
+
 void TForm::ScreenChanged()
 {
     // A form that covers a screen, or fills a host's window, covers it still.
@@ -158,10 +171,12 @@ void TForm::SetVisible(bool Value)
         if (!Visible())
             return;   // OnShow hid it again
         PlaceWindow();
+        auto* window = static_cast<FormWidget*>(w);
         const bool covers = FWindowState == wsMaximized && FBorderStyle == bsNone && !Embedded(w);
-        static_cast<FormWidget*>(w)->grabWhenShown = FGrabsKeyboard && covers;
+        window->coversScreen = covers;
+        window->grabWhenShown = FGrabsKeyboard && covers;
         if (covers && OnWayland())
-            static_cast<FormWidget*>(w)->checkFullScreenSoon();
+            CheckFullScreenSoon();
         if (covers)
             w->showFullScreen();
         else if (Embedded(w))
@@ -170,7 +185,7 @@ void TForm::SetVisible(bool Value)
             w->showMaximized();
         else
             w->show();
-        static_cast<FormWidget*>(w)->grabOnceExposed();
+        window->grabOnceExposed();
         if (FActiveControl && FActiveControl->CanFocus())
             FActiveControl->SetFocus();
         FShownOnce = true;
@@ -180,10 +195,33 @@ void TForm::SetVisible(bool Value)
         FInHide = true;
         TControl::SetVisible(false);
         struct Reset { bool& f; ~Reset() { f = false; } } reset{FInHide};
+        if (FFullScreenCheck)
+            FFullScreenCheck->SetEnabled(false);
         static_cast<FormWidget*>(w)->releaseGrab();
         w->hide();
         DoHide();
     }
+}
+
+void TForm::CheckFullScreenSoon()
+{
+    if (!FFullScreenCheck) {
+        FFullScreenCheck = new TTimer(this);
+        FFullScreenCheck->SetInterval(5000);
+        FFullScreenCheck->OnTimer = [this](TObject*) {
+            FFullScreenCheck->SetEnabled(false);
+            if (!Visible() || !OnNotFullScreen)
+                return;
+            QWindow* window = WidgetOf(this)->windowHandle();
+            if (window && window->isExposed() && (window->windowStates() & Qt::WindowFullScreen))
+                return;
+            const TNotifyEvent handler = OnNotFullScreen;
+            handler(this);
+        };
+    }
+    // Counted from this showing.
+    FFullScreenCheck->SetEnabled(false);
+    FFullScreenCheck->SetEnabled(true);
 }
 
 void TForm::Paint()
@@ -216,8 +254,8 @@ void TForm::Close()
         OnClose(this, action);
     if (action == caNone)
         return;
-    if (Application && Application->MainForm() == this)
-        Application->Terminate();
+    if (FEndProgram)
+        FEndProgram();
     else
         Hide();
 }

@@ -1,15 +1,14 @@
 #pragma once
-// Forms, the application object with its message loop and message hook, and
-// the screen.
+// Forms: the windows that the program's screens and dialogs are, with
+// their controls.
 
-#include <exception>
 #include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "Controls.h"
-#include "Messages.h"
+#include "Screen.h"
+
+class TTimer;
 
 enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TBorderIcon : unsigned { biSystemMenu = 1u, biMinimize = 2u, biMaximize = 4u, biHelp = 8u };
@@ -93,10 +92,17 @@ protected:
     void BoundsChanged() override;
 
 private:
-    friend class TFormPeer;
-    friend class FormWidget;
+    friend class TApplication;
+    friend class TApplicationImpl;
     void ApplyWindowFlags();
     void PlaceWindow();
+    // Tells OnNotFullScreen, once, when the window is not full screen five
+    // seconds after this showing.
+    void CheckFullScreenSoon();
+    // Every form hears that the screens changed, once the change is whole.
+    // A form may make and free forms as it answers: those it frees are not
+    // asked, those it makes are placed for the new screens already.
+    static void TellScreensChanged();
 
     TBorderStyle FBorderStyle = bsSizeable;
     TBorderIcons FBorderIcons = biSystemMenu | biMinimize | biMaximize;
@@ -110,112 +116,11 @@ private:
     TRect FMonitorRect;
     bool FHasMonitorRect = false;
     bool FGrabsKeyboard = true;
+    TTimer* FFullScreenCheck = nullptr;   // owned by the form, made when first needed
+    // Set by the application on its main form: the close that ends the
+    // program, instead of hiding the form; and whether the application
+    // keeps the form hidden at its creation, whatever its designed
+    // visibility.
+    std::function<void()> FEndProgram;
+    bool FKeptHidden = false;
 };
-
-using TMessageEvent = std::function<void(TMsg& Msg, bool& Handled)>;
-using TExceptionEvent = std::function<void(TObject* Sender, const std::string& Message)>;
-
-class TApplicationImpl;
-
-class TApplication : public TComponent {
-public:
-    // Starts the toolkit. Throws when no display can be opened.
-    TApplication(int& argc, char** argv);
-    ~TApplication() override;
-    std::string ClassName() const override { return "TApplication"; }
-
-    template <class T>
-    void CreateForm(T*& Reference)
-    {
-        T* form = new T(this);
-        Reference = form;
-        RegisterForm(form);
-    }
-
-    TForm* MainForm() const { return FMainForm; }
-    // False keeps the main form hidden, when it is created and when Run
-    // starts: a program that shows its forms in a host's window shows them
-    // itself.
-    bool ShowMainForm() const { return FShowMainForm; }
-    void SetShowMainForm(bool Value) { FShowMainForm = Value; }
-    // Hides a form that the application owns (its OnHide runs) and frees it.
-    void FreeForm(TForm* Form);
-    // Shows the main form and runs the message loop until it ends.
-    void Run();
-    // Posts the quit request; the loop ends when it reaches it.
-    void Terminate();
-    bool Terminated() const { return FTerminated; }
-    // Handles the messages waiting in the queue, then returns.
-    void ProcessMessages();
-
-    // Says what failed on one line of standard error, after the program's
-    // name, and makes the program's exit status 1.
-    void Fail(const std::string& Message);
-    int ExitCode() const { return FExitCode; }
-
-    const std::string& Title() const { return FTitle; }
-    void SetTitle(const std::string& Value);
-
-    // The message hook: every input message from the window system, before
-    // it is dispatched. An empty handler removes the hook.
-    TMessageEvent OnMessage;
-    // Replaces the standard error box (tests use it).
-    TExceptionEvent OnException;
-    // Shows an error in the standard error box, or hands it to OnException.
-    void ShowException(const std::string& Message);
-    void HandleException(std::exception_ptr Error);
-
-    TApplicationImpl* Impl() const { return FImpl.get(); }
-
-private:
-    void RegisterForm(TForm* Form);
-    std::unique_ptr<TApplicationImpl> FImpl;
-    TForm* FMainForm = nullptr;
-    std::vector<TForm*> FForms;
-    bool FTerminated = false;
-    bool FShowMainForm = true;
-    int FExitCode = 0;
-    std::string FTitle;
-};
-
-// The program's last step, once the application object is gone (and a stop
-// signal that ended the loop was raised again): the program ends with Code,
-// at once where the application object left the toolkit to the process's
-// end. Returns Code for main to return.
-int EndProgram(int Code);
-
-// The program-wide application object; set while a TApplication exists.
-extern TApplication* Application;
-
-enum TCursor : int { crDefault = 0, crNone = -1, crArrow = -2 };
-
-class TScreen {
-public:
-    int Width() const;
-    int Height() const;
-    // Every screen but the primary one, as rectangles in desktop pixels.
-    std::vector<TRect> OtherScreens() const;
-    TRect PrimaryRect() const;
-    // A host's window standing in for the screen: while set (both above 0)
-    // Width, Height and PrimaryRect report it, there are no other screens,
-    // and a maximised borderless form that is embedded in the host's window
-    // fills it. 0, 0 goes back to the screen. A new size is a change of the
-    // screens to every form, told before this returns.
-    void SetLayoutSize(int AWidth, int AHeight);
-    bool HasLayoutSize() const { return FLayoutWidth > 0 && FLayoutHeight > 0; }
-    // The application-wide pointer shape: crNone hides the pointer over the
-    // program's windows.
-    TCursor Cursor() const { return FCursor; }
-    void SetCursor(TCursor Value);
-    // Whether the window system keeps a stay-on-top form above the others
-    // (X11); a Wayland compositor stacks windows as it sees fit, and may put
-    // a window shown before a full-screen form above it.
-    bool KeepsFormsOnTop() const;
-
-private:
-    TCursor FCursor = crDefault;
-    int FLayoutWidth = 0;
-    int FLayoutHeight = 0;
-};
-
-extern TScreen* Screen;

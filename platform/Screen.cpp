@@ -1,10 +1,9 @@
-#include "Forms.h"
+#include "Screen.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
 #include "Cursor.h"
-#include "FormWidget.h"
 #include "QtBridge.h"
 
 static TScreen TheScreen;
@@ -16,7 +15,8 @@ void TScreen::SetLayoutSize(int AWidth, int AHeight)
         return;
     FLayoutWidth = AWidth;
     FLayoutHeight = AHeight;
-    FormWidget::tellScreensChanged();
+    if (FOnLayoutChange)
+        FOnLayoutChange();
 }
 
 int TScreen::Width() const

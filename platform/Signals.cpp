@@ -7,7 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "Forms.h"
+#include "Application.h"
+#include "Guarded.h"
 
 namespace {
 // The signal handler may touch nothing but these two.

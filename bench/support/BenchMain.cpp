@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "Application.h"
 #include "Forms.h"
 
 int main(int argc, char** argv)

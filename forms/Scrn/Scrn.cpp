@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "Application.h"
 #include "Cfg.h"
 #include "SysUtils.h"
 #include "WinApi.h"

@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMoveEvent>
-#include <QPointer>
 #include <QResizeEvent>
 #include <QWindow>
 
@@ -37,7 +36,7 @@ void FormWidget::takeGrabs()
             grabRetry->SetEnabled(false);
     } else if (!grabRetry || !grabRetry->Enabled()) {
         if (!grabRetry) {
-            grabRetry = new TTimer(form());
+            grabRetry = new TTimer(control);
             grabRetry->SetInterval(50);
             grabRetry->OnTimer = [this](TObject*) { takeGrabs(); };
         }
@@ -45,47 +44,10 @@ void FormWidget::takeGrabs()
     }
 }
 
-// Every form hears that the screens changed, once the change is whole.
-
-void FormWidget::tellScreensChanged()
-{
-    std::vector<QPointer<FormWidget>> forms;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = dynamic_cast<FormWidget*>(w))
-            forms.emplace_back(f);
-    for (const QPointer<FormWidget>& f : forms)
-        if (f && f->control)
-            CallGuarded([&f] { f->form()->ScreenChanged(); });
-}
-
-
-void FormWidget::checkFullScreenSoon()
-{
-    if (!fullScreenCheck) {
-        fullScreenCheck = new TTimer(form());
-        fullScreenCheck->SetInterval(5000);
-        fullScreenCheck->OnTimer = [this](TObject*) {
-            fullScreenCheck->SetEnabled(false);
-            if (!control->Visible() || !form()->OnNotFullScreen)
-                return;
-            QWindow* window = windowHandle();
-            if (window && window->isExposed() && (window->windowStates() & Qt::WindowFullScreen))
-                return;
-            const TNotifyEvent handler = form()->OnNotFullScreen;
-            handler(form());
-        };
-    }
-    // Counted from this showing.
-    fullScreenCheck->SetEnabled(false);
-    fullScreenCheck->SetEnabled(true);
-}
-
 void FormWidget::releaseGrab()
 {
     if (grabRetry)
         grabRetry->SetEnabled(false);
-    if (fullScreenCheck)
-        fullScreenCheck->SetEnabled(false);
     if (QWindow* window = windowHandle()) {
         if (keyboardHeld)
             window->setKeyboardGrabEnabled(false);
@@ -128,8 +90,10 @@ void FormWidget::closeEvent(QCloseEvent* e)
     // The window system's close (the system menu, the close key) is the
     // form's own close, which hides or ends the program.
     e->ignore();
-    if (control && e->spontaneous())
-        CallGuarded([this] { form()->Close(); });
+    if (closed && e->spontaneous()) {
+        const std::function<void()> close = closed;   // the form may go as it closes
+        CallGuarded(close);
+    }
 }
 
 void FormWidget::resizeEvent(QResizeEvent* e)
@@ -148,7 +112,7 @@ void FormWidget::keyPressEvent(QKeyEvent* e)
     // never press a button it did not go down on.
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (control && (enter || e->key() == Qt::Key_Escape))
-        if (TControl* button = dialogButton(form(), !enter)) {
+        if (TControl* button = dialogButton(static_cast<const TWinControl*>(control), !enter)) {
             if (!e->isAutoRepeat())
                 TControlPeer::click(button);
             return;

@@ -1,12 +1,15 @@
 #pragma once
-// The window of a form: the toolkit's widget that stands for a TForm, with
-// the input grabs of a form over a whole screen and the watch on whether a
-// Wayland compositor shows it full screen.
+// The window of a form: the toolkit's widget that stands for a form, with
+// the input grabs of a form over a whole screen. It knows the form only as
+// a control; what the window system asks of the form itself (its close)
+// goes through a handler the form sets.
 
 #include <QWidget>
 
+#include <functional>
+
 #include "ControlPeer.h"
-#include "Forms.h"
+#include "Controls.h"
 
 class TTimer;
 
@@ -18,7 +21,12 @@ class FormWidget : public QWidget {
 public:
     // Set while the control is still being built, so held as its base.
     TControl* control = nullptr;
-    TForm* form() const { return static_cast<TForm*>(control); }
+    // The window system's close of the window (its system menu, the close
+    // key): the form's own close.
+    std::function<void()> closed;
+    // Set by the form as it shows: a form over a whole screen, not inside a
+    // host's window. Its mouse messages are in desktop coordinates.
+    bool coversScreen = false;
     // A screen-covering form takes the keyboard and the pointer once it is on
     // the screen, so that no key goes to the window that had the focus
     // beneath it. Another program may hold either for a while: on X11 a grab
@@ -27,17 +35,9 @@ public:
     bool grabbed = false;
     bool keyboardHeld = false;
     bool pointerHeld = false;
-    TTimer* grabRetry = nullptr;         // owned by the form, made when first needed
-    TTimer* fullScreenCheck = nullptr;   // likewise
+    TTimer* grabRetry = nullptr;   // owned by the form, made when first needed
 
     void takeGrabs();
-    // Every form hears that the screens changed, once the change is whole.
-    // A form may make and free forms as it answers: those it frees are not
-    // asked, those it makes are placed for the new screens already.
-    static void tellScreensChanged();
-    // Tells the form's OnNotFullScreen, once, when the window is not full
-    // screen five seconds after this showing.
-    void checkFullScreenSoon();
     void releaseGrab();
     // Takes the grabs once the window is on the screen (exposed), when the
     // form grabs at all.

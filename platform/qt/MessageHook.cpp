@@ -21,8 +21,7 @@ bool CoversScreen(QWindow* window)
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->windowHandle() == window) {
             auto* fw = dynamic_cast<FormWidget*>(w);
-            return fw && fw->control && fw->form()->WindowState() == wsMaximized
-                && fw->form()->BorderStyle() == bsNone && !Embedded(fw);
+            return fw && fw->coversScreen;
         }
     return false;
 }

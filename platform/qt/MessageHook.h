@@ -2,7 +2,7 @@
 // The application's message hook: the toolkit's input events on a window,
 // translated into the old desktop's messages and handed to OnMessage.
 
-#include "Forms.h"
+#include "Application.h"
 
 class QEvent;
 class QObject;

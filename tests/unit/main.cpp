@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "Application.h"
 #include "Forms.h"
 #include "TestSupport.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "About.h"
+#include "Application.h"
 #include "Forms.h"
 #include "LabelPixels.h"
 #include "TestDisplay.h"

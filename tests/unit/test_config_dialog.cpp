@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "About.h"
+#include "Application.h"
 #include "Cfg.h"
 #include "ConfigDir.h"
 #include "IniFiles.h"

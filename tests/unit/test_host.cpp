@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "AMBncBmp.h"
+#include "Application.h"
 #include "CRLabel.h"
 #include "Forms.h"
 #include "FrameMeter.h"

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "Application.h"
 #include "Cfg.h"
 #include "ConfigDir.h"
 #include "Forms.h"

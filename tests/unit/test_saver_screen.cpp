@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "Application.h"
 #include "Cfg.h"
 #include "ConfigDir.h"
 #include "FrameMeter.h"
