@@ -39,15 +39,10 @@ public:
     // itself.
     bool ShowMainForm() const { return FShowMainForm; }
     void SetShowMainForm(bool Value) { FShowMainForm = Value; }
-    // Hides a form that the application owns (its OnHide runs) and frees it.
-    void FreeForm(TForm* Form);
     // Shows the main form and runs the message loop until it ends.
     void Run();
     // Posts the quit request; the loop ends when it reaches it.
     void Terminate();
-    bool Terminated() const { return FTerminated; }
-    // Handles the messages waiting in the queue, then returns.
-    void ProcessMessages();
 
     // Says what failed on one line of standard error, after the program's
     // name, and makes the program's exit status 1.
@@ -69,7 +64,12 @@ public:
     TApplicationImpl* Impl() const { return FImpl.get(); }
 
 private:
+    friend struct TTestAccess<TApplication>;
     void RegisterForm(TForm* Form);
+    // Hides a form that the application owns (its OnHide runs) and frees it.
+    void FreeForm(TForm* Form);
+    // Handles the messages waiting in the queue, then returns.
+    void ProcessMessages();
     std::unique_ptr<TApplicationImpl> FImpl;
     TForm* FMainForm = nullptr;
     std::vector<TForm*> FForms;

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "Cfg.h"
 #include "Forms.h"
 #include "Scrn.h"
+#include "TestAccess.h"
 #include "TestDisplay.h"
 
 static long ResidentKb()
@@ -82,7 +84,7 @@ int main(int argc, char** argv)
             ScrnFrm->Show();
         }
         if (step % 2000 == 0)
-            Application->ProcessMessages();
+            TTestAccess<TApplication>::ProcessMessages(Application);
         if (step == 2000)
             start = ResidentKb();
         if (step % 6000 == 0 || step == bounceSteps)
@@ -94,7 +96,7 @@ int main(int argc, char** argv)
     std::printf("resident memory after warm-up %.1f MB, at the end %.1f MB, growth %.1f MB\n", start / 1024.0,
                 end / 1024.0, (end - start) / 1024.0);
     ScrnFrm->Hide();
-    std::string cleanup = std::string("rm -rf ") + config;
-    (void)std::system(cleanup.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(config, ignored);
     return errors ? 1 : 0;
 }

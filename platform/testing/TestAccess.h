@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "Application.h"
 #include "Classes.h"
 #include "ExtCtrls.h"
 #include "FrameMeter.h"
@@ -15,6 +16,16 @@ struct TTestAccess<TComponent> {
     // Marks Component, those it owns and those it will own as being
     // designed (no form designer exists here).
     static void SetDesigning(TComponent* Component, bool Value) { Component->SetDesigning(Value); }
+};
+
+template <>
+struct TTestAccess<TApplication> {
+    // Hides a form that the application owns (its OnHide runs) and frees it.
+    static void FreeForm(TApplication* App, TForm* Form) { App->FreeForm(Form); }
+    // Handles the messages waiting in the queue, then returns.
+    static void ProcessMessages(TApplication* App) { App->ProcessMessages(); }
+    // Whether the loop has ended.
+    static bool Terminated(const TApplication* App) { return App->FTerminated; }
 };
 
 template <>

@@ -259,7 +259,7 @@ TEST_F(AboutBoxTest, OkEnterAndCloseHideTheBoxAndItShowsAgain)
         EXPECT_FALSE(box->Visible());
         EXPECT_EQ(VisibleWindowsTitled("AboutBox"), 0);
         EXPECT_TRUE(dialog->Visible());
-        EXPECT_FALSE(Application->Terminated());
+        EXPECT_FALSE(TTestAccess<TApplication>::Terminated(Application));
         // The desktop hands the activation back to the dialog.
         ASSERT_TRUE(ShowActive(dialog.get()));
     }

@@ -397,10 +397,10 @@ TEST(HostedForms, HiddenMainFormAndFreeingAFormHidesItFirst)
         EXPECT_EQ(destroyed, 0);
         ++hides;
     };
-    Application->FreeForm(other);
+    TTestAccess<TApplication>::FreeForm(Application, other);
     EXPECT_EQ(hides, 1);
     EXPECT_EQ(destroyed, 1);
-    Application->FreeForm(main);
+    TTestAccess<TApplication>::FreeForm(Application, main);
     EXPECT_EQ(destroyed, 2);
     EXPECT_EQ(Application->MainForm(), nullptr);
     EXPECT_EQ(Application->ComponentCount(), owned);
