@@ -1,17 +1,15 @@
 """Plasma's power manager's part that the idle watch reads, on the session
 bus: HasInhibition and ListInhibitions of its policy agent, and the
-InhibitionsChanged signal. It prints "ready" and a line for each
-HasInhibition it is asked, then reads commands from its standard input, one
-a line, and prints "done" after each: "hold" and "release" an inhibition of
-the screen's state, "garbage" answers HasInhibition with a string, "mute"
-leaves it unanswered, and "leave" (or the end of the input) ends it."""
-
-import sys
+InhibitionsChanged signal. It prints a line for each
+HasInhibition it is asked, and takes the commands "hold" and "release" (an
+inhibition of the screen's state), "garbage" (HasInhibition answered with a
+string) and "mute" (HasInhibition left unanswered)."""
 
 import dbus
 import dbus.service
 from dbus.mainloop.glib import DBusGMainLoop
-from gi.repository import GLib
+
+from fake_commands import serve
 
 AGENT = "org.kde.Solid.PowerManagement.PolicyAgent"
 PATH = "/org/kde/Solid/PowerManagement/PolicyAgent"
@@ -46,24 +44,15 @@ def main():
     bus = dbus.SessionBus()
     name = dbus.service.BusName(AGENT, bus)
     agent = Agent(bus, PATH)
-    loop = GLib.MainLoop()
 
-    def command(source, _):
-        line = sys.stdin.readline().strip()
-        if not line or line == "leave":
-            loop.quit()
-            return False
+    def command(line):
         before, agent.mode = agent.mode, line
         if line == "hold":
             agent.InhibitionsChanged(dbus.Array([(APP, REASON)], signature="(ss)"), dbus.Array([], signature="s"))
         elif line == "release" or before == "hold":
             agent.InhibitionsChanged(dbus.Array([], signature="(ss)"), dbus.Array([APP], signature="s"))
-        print("done", flush=True)
-        return True
 
-    GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, command)
-    print("ready", flush=True)
-    loop.run()
+    serve(command)
     del name
 
 
