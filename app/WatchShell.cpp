@@ -22,6 +22,7 @@ TIdleWatcher::TIdleWatcher(TIdleSource& Source, std::vector<std::unique_ptr<TIdl
     for (auto& hold : FHolds) {
         hold->OnReleased = [this] { Released(); };
         hold->OnLost = [this](const std::string& Why) { FActions.Lost(Why); };
+        hold->OnSay = [this](const std::string& Line) { FActions.Say(Line); };
     }
     FAgain.OnAlarm = [this] { Again(); };
     FSource.Watch(FDelayMs);

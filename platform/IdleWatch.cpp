@@ -28,7 +28,8 @@ std::unique_ptr<TIdleSource> OpenIdleSource(std::string& WhyNone)
 std::vector<std::unique_ptr<TIdleHold>> OpenIdleHolds(std::vector<std::string>& Notes)
 {
     std::vector<std::unique_ptr<TIdleHold>> holds;
-    for (const THoldOpener open : {OpenScreenSaverService, OpenLogindLock, OpenGnomeInhibit, OpenGnomeLock}) {
+    for (const THoldOpener open :
+         {OpenScreenSaverService, OpenLogindLock, OpenGnomeInhibit, OpenGnomeLock, OpenPlasmaInhibit}) {
         std::string why;
         if (auto hold = open(why))
             holds.push_back(std::move(hold));

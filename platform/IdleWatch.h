@@ -67,6 +67,10 @@ public:
     // Set by the watch: the bus that the hold lives on is gone, and with it
     // what the hold knew.
     std::function<void(const std::string& Why)> OnLost;
+    // Set by the watch: one line for the log when the hold cannot tell (its
+    // service gave no answer, or one that means nothing), said once until it
+    // can tell again.
+    std::function<void(const std::string& Line)> OnSay;
 };
 
 // Opens one kind of hold; null where the session has none, with Why set to
@@ -84,6 +88,10 @@ std::unique_ptr<TIdleHold> OpenLogindLock(std::string& Why);
 std::unique_ptr<TIdleHold> OpenGnomeInhibit(std::string& Why);
 // GNOME's lock: org.gnome.ScreenSaver GetActive.
 std::unique_ptr<TIdleHold> OpenGnomeLock(std::string& Why);
+// Plasma's power manager, where the screen locker that owns
+// org.freedesktop.ScreenSaver there hands its inhibitions on: whether
+// anything inhibits changes of the screen's state.
+std::unique_ptr<TIdleHold> OpenPlasmaInhibit(std::string& Why);
 
 // Every hold the session offers. Notes gets one line for each kind that is
 // passed over for a reason the user may want to know (the bus is absent).

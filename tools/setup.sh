@@ -16,7 +16,8 @@ VELMORA_RUN_PACKAGES=(
 
 # What the tests and the benchmarks take beyond that: the test and bench
 # libraries, the X server and the tools that drive it, the compositors and
-# the idle tool, XScreenSaver (whose set-up the README gives), and the
+# the idle tool, Plasma's power manager (with the toolkit's Wayland plugin
+# that it runs on), XScreenSaver (whose set-up the README gives), and the
 # package checks.
 VELMORA_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -24,6 +25,7 @@ VELMORA_TEST_PACKAGES=(
   python3
   weston sway swayidle wtype bubblewrap
   mutter gnome-shell gnome-session-bin kwin-wayland grim
+  powerdevil qtwayland5
   dbus-x11 dbus-daemon python3-dbus man-db
   xscreensaver
   lintian appstream desktop-file-utils

@@ -5,17 +5,13 @@
 // added. The session manager tells whether anything inhibits idleness (flag
 // 8), the shell whether the screen is locked.
 
-#include "IdleWatch.h"
+#include "BusHold.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDBusServiceWatcher>
 #include <QDBusVariant>
-#include <QObject>
 #include <QTimer>
 
 #include <set>
@@ -34,40 +30,9 @@ const QString LockPath = QStringLiteral("/org/gnome/ScreenSaver");
 
 // The session manager's flag for "do not treat the session as idle".
 constexpr unsigned InhibitIdle = 8;
-// The longest a check just before the saver starts may hold the loop.
-constexpr int CheckTimeoutMs = 500;
 // GNOME Shell's overview takes a quarter of a second to slide away; the
 // saver waits twice that.
 constexpr int OverviewLeaveMs = 500;
-
-// One call to one of the session's services that never starts the service
-// and waits at most CheckTimeoutMs; an invalid reply when it did not answer.
-QDBusMessage Ask(const QString& Service, const QString& Path, const QString& Interface, const QString& Method,
-                 const QVariantList& Args = {})
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, Method);
-    call.setArguments(Args);
-    call.setAutoStartService(false);
-    return QDBusConnection::sessionBus().call(call, QDBus::Block, CheckTimeoutMs);
-}
-
-bool Answered(const QDBusMessage& Reply) { return Reply.type() == QDBusMessage::ReplyMessage && !Reply.arguments().isEmpty(); }
-
-// Whether the session bus is there and Service has an owner on it; Why says
-// what is missing when not.
-bool ServiceOnBus(const QString& Service, const char* What, std::string& Why)
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        Why = "no session bus";
-        return false;
-    }
-    if (!bus.interface()->isServiceRegistered(Service)) {
-        Why = std::string(What) + " is not on the session bus";
-        return false;
-    }
-    return true;
-}
 
 class TGnomeIdle : public QObject, public TIdleSource {
     Q_OBJECT
@@ -165,7 +130,8 @@ private:
     {
         const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
         const QString overview = QStringLiteral("OverviewActive");
-        const QDBusMessage up = Ask(ShellService, ShellPath, properties, QStringLiteral("Get"), {ShellService, overview});
+        const QDBusMessage up =
+            AskSessionService(ShellService, ShellPath, properties, QStringLiteral("Get"), {ShellService, overview});
         if (!Answered(up) || !qdbus_cast<QDBusVariant>(up.arguments().first()).variant().toBool())
             return false;
         QDBusMessage set = QDBusMessage::createMethodCall(ShellService, ShellPath, properties, QStringLiteral("Set"));
@@ -219,65 +185,33 @@ private:
     bool FIdle = false, FLost = false;
 };
 
-// Holds that answer from one bus call with a short timeout, and tell when
-// a hold they reported has ended through one of the service's signals.
-class TGnomeHold : public QObject, public TIdleHold {
-    Q_OBJECT
-protected:
-    // Called from the constructor of the class that has Slot: only then
-    // does the object know its slots.
-    void Listen(const QString& Service, const QString& Path, const QString& Interface, const QString& Signal,
-                const char* Slot)
-    {
-        QDBusConnection::sessionBus().connect(Service, Path, Interface, Signal, this, Slot);
-    }
-
-    // Held says whether the last Holding answered with a hold.
-    bool FHeld = false;
-    void Release()
-    {
-        FHeld = false;
-        if (OnReleased)
-            OnReleased();
-    }
-};
-
-class TGnomeInhibit : public TGnomeHold {
-    Q_OBJECT
+class TGnomeInhibit : public TBusHold {
 public:
     TGnomeInhibit()
+        : TBusHold({SessionService, SessionPath, SessionService, QStringLiteral("IsInhibited"), {InhibitIdle},
+                    QStringLiteral("InhibitorRemoved"), "GNOME's session manager"})
     {
-        Listen(SessionService, SessionPath, SessionService, QStringLiteral("InhibitorRemoved"),
-               SLOT(InhibitorRemoved()));
-    }
-    std::string Holding() override
-    {
-        const QDBusMessage reply = Ask(SessionService, SessionPath, SessionService, QStringLiteral("IsInhibited"), {InhibitIdle});
-        FHeld = Answered(reply) && reply.arguments().first().toBool();
-        return FHeld ? "inhibited through GNOME's session manager" + Who() : std::string();
-    }
-
-private slots:
-    void InhibitorRemoved()
-    {
-        if (FHeld && Holding().empty())
-            Release();
     }
 
 private:
+    std::string Why() override { return "inhibited through GNOME's session manager" + Who(); }
     // " by APP (REASON)" of the first inhibitor of idleness that tells.
     std::string Who()
     {
-        const QDBusMessage list = Ask(SessionService, SessionPath, SessionService, QStringLiteral("GetInhibitors"));
+        const QDBusMessage list =
+            AskSessionService(SessionService, SessionPath, SessionService, QStringLiteral("GetInhibitors"));
         if (!Answered(list))
             return {};
         const QString inhibitor = SessionService + QStringLiteral(".Inhibitor");
         for (const QDBusObjectPath& path : qdbus_cast<QList<QDBusObjectPath>>(list.arguments().first())) {
-            const QDBusMessage flags = Ask(SessionService, path.path(), inhibitor, QStringLiteral("GetFlags"));
+            const QDBusMessage flags =
+                AskSessionService(SessionService, path.path(), inhibitor, QStringLiteral("GetFlags"));
             if (!Answered(flags) || !(flags.arguments().first().toUInt() & InhibitIdle))
                 continue;
-            const QDBusMessage app = Ask(SessionService, path.path(), inhibitor, QStringLiteral("GetAppId"));
-            const QDBusMessage reason = Ask(SessionService, path.path(), inhibitor, QStringLiteral("GetReason"));
+            const QDBusMessage app =
+                AskSessionService(SessionService, path.path(), inhibitor, QStringLiteral("GetAppId"));
+            const QDBusMessage reason =
+                AskSessionService(SessionService, path.path(), inhibitor, QStringLiteral("GetReason"));
             std::string who;
             if (Answered(app) && !app.arguments().first().toString().isEmpty())
                 who += " by " + app.arguments().first().toString().toStdString();
@@ -289,23 +223,16 @@ private:
     }
 };
 
-class TGnomeLock : public TGnomeHold {
-    Q_OBJECT
+class TGnomeLock : public TBusHold {
 public:
-    TGnomeLock() { Listen(LockService, LockPath, LockService, QStringLiteral("ActiveChanged"), SLOT(ActiveChanged(bool))); }
-    std::string Holding() override
+    TGnomeLock()
+        : TBusHold({LockService, LockPath, LockService, QStringLiteral("GetActive"), {},
+                    QStringLiteral("ActiveChanged"), "GNOME's screen saver"})
     {
-        const QDBusMessage reply = Ask(LockService, LockPath, LockService, QStringLiteral("GetActive"));
-        FHeld = Answered(reply) && reply.arguments().first().toBool();
-        return FHeld ? "the screen is locked" : std::string();
     }
 
-private slots:
-    void ActiveChanged(bool Active)
-    {
-        if (FHeld && !Active)
-            Release();
-    }
+private:
+    std::string Why() override { return "the screen is locked"; }
 };
 
 } // namespace

@@ -260,6 +260,30 @@ class KWin(Desktop):
     def press(self, code=KEY_SPACE):
         subprocess.run([self.client, "key", str(code)], env=self.program_env(), check=True, timeout=10)
 
+    POWER_MANAGER = "/usr/lib/x86_64-linux-gnu/libexec/org_kde_powerdevil"
+    AGENT = "org.kde.Solid.PowerManagement.PolicyAgent"
+
+    def start_power_manager(self):
+        """Plasma's power manager on the compositor, as a Plasma session
+        starts it (a copy without the file capability that the installed
+        binary carries, for the same reason as KWin's). Without a Wayland or
+        X11 display it crashes at its start, in its screen power control."""
+        if not os.path.exists(self.POWER_MANAGER):
+            raise Skip("powerdevil is not installed")
+        copy = os.path.join(self.root, "bin", "org_kde_powerdevil")
+        shutil.copy(self.POWER_MANAGER, copy)
+        p = self.spawn("powerdevil", [copy], env=self.program_env())
+        bus = self.dbus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
+        if not wait_until(lambda: p.poll() is not None or bus.NameHasOwner(self.AGENT), timeout=20, step=0.1) \
+                or p.poll() is not None:
+            raise RuntimeError("powerdevil did not start:\n" + self.log("powerdevil"))
+
+    def inhibitions(self):
+        """What the power manager counts as inhibitions now: (application,
+        reason) pairs."""
+        agent = self.dbus.get_object(self.AGENT, "/org/kde/Solid/PowerManagement/PolicyAgent")
+        return [tuple(map(str, pair)) for pair in agent.ListInhibitions(dbus_interface=self.AGENT)]
+
     def screenshot(self):
         """The whole workspace through KWin's screenshot service: raw pixels
         written into a pipe, their layout in the reply."""

@@ -6,13 +6,13 @@ GNOME's session manager ("inhibit", "uninhibit": an inhibitor of idleness).
 It prints "ready", then the names of the monitor's calls it takes, one a
 line."""
 
-import os
 import sys
 
 import dbus
 import dbus.service
 from dbus.mainloop.glib import DBusGMainLoop
-from gi.repository import GLib
+
+from fake_commands import serve
 
 MONITOR = "org.gnome.Mutter.IdleMonitor"
 LOCK = "org.gnome.ScreenSaver"
@@ -110,7 +110,6 @@ def main():
         names.append(dbus.service.BusName(SESSION, bus))
         session = Session(bus, "/org/gnome/SessionManager")
         Inhibitor(bus, INHIBITOR_PATH)
-    loop = GLib.MainLoop()
 
     def command(line):
         if line == "idle":
@@ -126,24 +125,8 @@ def main():
         elif line in ("inhibit", "uninhibit"):
             session.inhibited = line == "inhibit"
             (session.InhibitorAdded if session.inhibited else session.InhibitorRemoved)(INHIBITOR_PATH)
-        print("done", flush=True)
 
-    def commands(fd, _):
-        # Unbuffered: several lines may come in one read.
-        data = os.read(fd, 4096).decode()
-        for line in data.splitlines():
-            if line == "leave":
-                data = ""
-                break
-            command(line)
-        if not data:
-            loop.quit()
-            return False
-        return True
-
-    GLib.io_add_watch(sys.stdin.fileno(), GLib.IO_IN | GLib.IO_HUP, commands)
-    print("ready", flush=True)
-    loop.run()
+    serve(command)
     del names
 
 

@@ -4,12 +4,12 @@ DBUS_SYSTEM_BUS_ADDRESS names: the LockedHint of the caller's session
 "lock" and "unlock" from its standard input, one a line."""
 
 import os
-import sys
 
 import dbus
 import dbus.service
 from dbus.mainloop.glib import DBusGMainLoop
-from gi.repository import GLib
+
+from fake_commands import serve
 
 PROPERTIES = "org.freedesktop.DBus.Properties"
 
@@ -29,20 +29,11 @@ def main():
     bus = dbus.bus.BusConnection(os.environ["DBUS_SYSTEM_BUS_ADDRESS"])
     name = dbus.service.BusName("org.freedesktop.login1", bus)
     session = Session(bus, "/org/freedesktop/login1/session/auto")
-    loop = GLib.MainLoop()
 
-    def command(source, _):
-        line = sys.stdin.readline()
-        if not line:
-            loop.quit()
-            return False
-        session.locked = line.strip() == "lock"
-        print("done", flush=True)
-        return True
+    def command(line):
+        session.locked = line == "lock"
 
-    GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, command)
-    print("ready", flush=True)
-    loop.run()
+    serve(command)
     del name
 
 

@@ -103,6 +103,32 @@ def helper(session, python, name, *argv):
     return p
 
 
+class Fake:
+    """One of the tests' stand-ins for a desktop's service, told what
+    happens through its standard input: it prints "ready" once it serves,
+    "done" after each command, and a line for each call it is asked."""
+
+    def __init__(self, session, python, name, *argv):
+        self.proc = helper(session, python, name, *argv)
+        self.expect("ready")
+
+    def expect(self, line):
+        """Reads the fake's lines up to line; the ones before it."""
+        seen = []
+        while True:
+            got = self.proc.stdout.readline()
+            assert got, f"{self.proc.args[1]} ended after {seen}"
+            if got.rstrip("\n") == line:
+                return seen
+            seen.append(got.rstrip("\n"))
+
+    def tell(self, command):
+        self.proc.stdin.write(command + "\n")
+        self.proc.stdin.flush()
+        if command != "leave":
+            self.expect("done")
+
+
 @contextlib.contextmanager
 def session_with_bus(args):
     s = Session(args)

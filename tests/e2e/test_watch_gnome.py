@@ -7,7 +7,7 @@ goes."""
 
 from desktops import Gnome, comes_and_goes
 from harness import run_tests, wait_exit, wait_until
-from test_idle_watch import Watch, dbus_python, helper, session_with_bus
+from test_idle_watch import Fake, Watch, dbus_python, session_with_bus
 
 
 def test_the_saver_comes_and_goes_with_the_user(args):
@@ -18,29 +18,12 @@ def test_the_saver_comes_and_goes_with_the_user(args):
         desk.close()
 
 
-class FakeGnome:
+class FakeGnome(Fake):
     """fake_idle_monitor.py on the session's bus: GNOME's idle monitor, and
     with flags its lock and session manager, told what happens."""
 
     def __init__(self, session, python, *flags):
-        self.proc = helper(session, python, "fake_idle_monitor.py", *flags)
-        self.expect("ready")
-
-    def expect(self, line):
-        """Reads the fake's lines up to line; the ones before it."""
-        seen = []
-        while True:
-            got = self.proc.stdout.readline()
-            assert got, f"the fake monitor ended after {seen}"
-            if got.rstrip("\n") == line:
-                return seen
-            seen.append(got.rstrip("\n"))
-
-    def tell(self, command):
-        self.proc.stdin.write(command + "\n")
-        self.proc.stdin.flush()
-        if command != "leave":
-            self.expect("done")
+        super().__init__(session, python, "fake_idle_monitor.py", *flags)
 
 
 def end_by_pointer(session, w):
