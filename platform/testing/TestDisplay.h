@@ -30,3 +30,12 @@ void FinishPass();
 void TickNow(TTimer* Timer);
 // The presenter frames go through: "x11" or "toolkit".
 std::string PresenterName();
+
+// Pictures that tests make and look at.
+// One pixel of Bitmap, outside any drawing (none outside the picture).
+void SetPixel(TBitmap& Bitmap, int X, int Y, TColor Color);
+// The colour depth of the file that Bitmap was loaded from.
+TPixelFormat PixelFormatOf(const TBitmap& Bitmap);
+// Bitmap as a picture file, of the type the name's ending gives; false
+// when it is empty or cannot be written.
+bool SavePicture(const TBitmap& Bitmap, const std::string& FileName);

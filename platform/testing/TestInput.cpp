@@ -25,6 +25,10 @@
 #include "QtBridge.h"
 #include "ScaledView.h"
 
+// The toolkit's key for a virtual key code, from the same table as
+// VirtualKeyOf (platform/qt/KeyMap.cpp).
+int QtKeyOf(std::uint16_t VirtualKey);
+
 namespace {
 
 Qt::KeyboardModifiers ModifiersOf(TShiftState s)
@@ -61,6 +65,8 @@ bool ShowActive(TForm* Form)
     Form->Show();
     return QTest::qWaitForWindowActive(WidgetOf(Form));
 }
+
+bool HasFocus(const TWinControl* Control) { return WidgetOf(Control)->hasFocus(); }
 
 void KeyClick(TForm* Form, std::uint16_t VirtualKey, TShiftState Shift)
 {

@@ -306,7 +306,7 @@ std::unique_ptr<TBitmap> ScaledReference(TControl* Form, int W, int H)
                 const double top = c(p00) * (1 - a) + c(p10) * a, bottom = c(p01) * (1 - a) + c(p11) * a;
                 mean |= static_cast<TColor>(std::lround(top * (1 - b) + bottom * b)) << shift;
             }
-            view->Canvas()->SetPixel(tx + x, ty + y, mean);
+            SetPixel(*view, tx + x, ty + y, mean);
         }
     }
     return view;
