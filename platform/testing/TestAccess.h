@@ -9,6 +9,7 @@
 #include "Classes.h"
 #include "ExtCtrls.h"
 #include "FrameMeter.h"
+#include "HostWindow.h"
 
 template <>
 struct TTestAccess<TComponent> {
@@ -35,6 +36,14 @@ struct TTestAccess<TFrameMeter> {
     static const std::string& Caption(const TFrameMeter* Meter);
     // Renews the figures now, as the meter's one-second timer does.
     static void Renew(TFrameMeter* Meter) { Meter->Renew(); }
+    // Where the meter stands, in the form's client pixels.
+    static TRect Bounds(const TFrameMeter* Meter);
+};
+
+template <>
+struct TTestAccess<THostWindow> {
+    // The window system's id of the window.
+    static TWindowId Id(const THostWindow& Host) { return Host.FId; }
 };
 
 // The first stop signal that a signal watch received in this process, or 0.
@@ -43,3 +52,6 @@ int StopSignalReceived();
 // Called with every name handed to PlaySoundAsync, before it plays; an empty
 // watcher watches nothing.
 void SetSoundWatcher(std::function<void(const std::string& Name)> Watcher);
+
+// The path of the first single-instance lock this process took, once taken.
+std::string InstanceLockPath();

@@ -21,9 +21,9 @@
 #include <memory>
 
 #include "Frames.h"
-#include "KeyMap.h"
 #include "QtBridge.h"
 #include "ScaledView.h"
+#include "TestAccess.h"
 
 // The toolkit's key for a virtual key code, from the same table as
 // VirtualKeyOf (platform/qt/KeyMap.cpp).
@@ -251,9 +251,9 @@ QWindow* ViewIn(TWindowId Host)
 }
 }  // namespace
 
-bool GrabViewIn(TWindowId Host, TBitmap& Target)
+bool GrabViewIn(const THostWindow& Host, TBitmap& Target)
 {
-    QWindow* view = ViewIn(Host);
+    QWindow* view = ViewIn(TTestAccess<THostWindow>::Id(Host));
     if (!view || !view->screen())
         return false;
     SendFrames();

@@ -53,9 +53,9 @@ void ClickControl(TControl* Control);
 void CloseWindow(TForm* Form);
 // Shown top-level windows with this title.
 int VisibleWindowsTitled(const std::string& Title);
-// What the window inside the window Host shows (the view of a form shown
-// scaled); false when it has none or nothing can be read.
-bool GrabViewIn(TWindowId Host, TBitmap& Target);
+// What the window inside Host shows (the view of a form shown scaled);
+// false when it has none or nothing can be read.
+bool GrabViewIn(const THostWindow& Host, TBitmap& Target);
 
 // What to do in the next font dialog that opens; fields left empty stay as
 // the dialog shows them.

@@ -485,7 +485,7 @@ TEST(HostedForms, AScaledViewPaintedOnlyWhereItChangedShowsTheWholeForm)
             continue;
         Pump(40);   // the banner steps on meanwhile
         TBitmap shown;
-        ASSERT_TRUE(GrabViewIn(host.Id(), shown));
+        ASSERT_TRUE(GrabViewIn(host, shown));
         ASSERT_EQ(shown.Width(), 203);
         ASSERT_EQ(shown.Height(), 151);
         const auto reference = ScaledReference(form.get(), 203, 151);

@@ -19,6 +19,7 @@
 #include "ConfigDir.h"
 #include "IniFiles.h"
 #include "Profile.h"
+#include "TestAccess.h"
 #include "WinApi.h"
 
 namespace fs = std::filesystem;
