@@ -208,7 +208,6 @@ TEST_F(ConfigDialog, FieldsAndButtonsCarryTheirSettings)
     EXPECT_EQ(f->Edit1->Height(), 57);
     EXPECT_EQ(f->Edit1->Font()->Style(), fsBold);
     EXPECT_EQ(f->Edit1->Font()->Pitch(), fpVariable);
-    EXPECT_EQ(f->Edit1->MaxLength(), 0);
     ASSERT_EQ(f->clock->Items()->Count(), 2);
     EXPECT_EQ(f->clock->Items()->Strings(0), "Show Clock");
     EXPECT_EQ(f->clock->Items()->Strings(1), "Hide Clock");

@@ -743,7 +743,7 @@ TEST(Panels, PictureHolderPlacesItsPicture)
     };
     DialogForm f;
     auto* image = f.Add<TImage>(8, 8, 40, 30);
-    image->SetPicture(&pic);
+    image->Picture()->Assign(&pic);
     ASSERT_TRUE(f.Show());
     for (const Case& c : cases) {
         image->SetCenter(c.center);
@@ -759,7 +759,7 @@ TEST(Panels, PictureHolderPlacesItsPicture)
     EXPECT_EQ(image->Width(), 10);
     EXPECT_EQ(image->Height(), 6);
     pic.Bitmap()->SetSize(100, 38);
-    image->SetPicture(&pic);   // the holder keeps its own copy, sized to it
+    image->Picture()->Assign(&pic);   // the holder keeps its own copy, sized to it
     EXPECT_EQ(image->Width(), 100);
     pic.Bitmap()->SetSize(1, 1);
     EXPECT_EQ(image->Picture()->Width(), 100);

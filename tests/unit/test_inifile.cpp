@@ -19,6 +19,7 @@
 #include "ConfigDir.h"
 #include "IniFiles.h"
 #include "Profile.h"
+#include "SysUtils.h"
 #include "TestAccess.h"
 #include "WinApi.h"
 
@@ -26,6 +27,17 @@ namespace fs = std::filesystem;
 
 namespace {
 const char* const Missing = "<default>";
+
+// An integer key as the settings hold one: its text, read as they read it.
+std::int32_t ReadInteger(const TIniFile& Ini, const std::string& Section, const std::string& Ident, std::int32_t Default)
+{
+    return IniTextToInteger(Ini.ReadString(Section, Ident, ""), Default);
+}
+
+void WriteInteger(TIniFile& Ini, const std::string& Section, const std::string& Ident, std::int32_t Value)
+{
+    Ini.WriteString(Section, Ident, IntToStr(Value));
+}
 
 // The message a failed write raises, or "" when nothing was raised.
 template <typename F>
@@ -113,7 +125,8 @@ TStoppedSave StopASave(const std::string& File, const fs::path& TargetDir, bool 
         if (!UnnamedFiles)
             FailCalls();
         StopAtCall(SYS_renameat, fds[1]);
-        TIniFile(File).WriteInteger("Config", "Banner", 2);
+        TIniFile ini(File);
+        WriteInteger(ini, "Config", "Banner", 2);
         _exit(0);
     }
     close(fds[1]);
@@ -179,7 +192,7 @@ TEST_F(IniRead, FollowsTheFileRules)
     const TIniFile ini("NOXIDLE.INI");
     for (const Case& c : cases)
         EXPECT_EQ(ini.ReadString(c.section, c.key, Missing), c.expected) << c.section << "/" << c.key;
-    EXPECT_EQ(ini.ReadInteger("Config", "Banner", 0), 42);
+    EXPECT_EQ(ReadInteger(ini, "Config", "Banner", 0), 42);
 }
 
 TEST_F(IniRead, MissingFileGivesDefaultsAndTouchesNothing)
@@ -187,7 +200,7 @@ TEST_F(IniRead, MissingFileGivesDefaultsAndTouchesNothing)
     {
         TIniFile ini("NOXIDLE.INI");
         EXPECT_EQ(ini.ReadString("Config", "Edit1", "x"), "x");
-        EXPECT_EQ(ini.ReadInteger("Config", "Banner", 100), 100);
+        EXPECT_EQ(ReadInteger(ini, "Config", "Banner", 100), 100);
     }
     EXPECT_FALSE(fs::exists(Config));
 }
@@ -210,7 +223,7 @@ TEST_F(IniRead, IntegersFollowTheOldConversion)
     const TIniFile ini("NOXIDLE.INI");
     for (const Case& c : cases) {
         WriteIni(std::string("[Config]\nBanner=") + c.text + "\n");
-        EXPECT_EQ(ini.ReadInteger("Config", "Banner", 100), c.expected) << "\"" << c.text << "\"";
+        EXPECT_EQ(ReadInteger(ini, "Config", "Banner", 100), c.expected) << "\"" << c.text << "\"";
     }
 }
 
@@ -260,12 +273,12 @@ TEST_F(IniRead, HostileContentGivesDefaultsOrTheFirstMatch)
 
     WriteIni(binary + "\n[Config]\nEdit1=a" + std::string(1, '\0') + "b\nBanner=7\n");
     EXPECT_EQ(ini.ReadString("Config", "Edit1", Missing), std::string("a\0b", 3));
-    EXPECT_EQ(ini.ReadInteger("Config", "Banner", 100), 7);
+    EXPECT_EQ(ReadInteger(ini, "Config", "Banner", 100), 7);
 
     WriteIni(megaLine + "\n[Config]\nEdit1=" + megaLine + "\nBanner=" + megaLine + "\nBounce=9");
     EXPECT_EQ(ini.ReadString("Config", "Edit1", Missing), std::string(255, 'x'));
-    EXPECT_EQ(ini.ReadInteger("Config", "Banner", 100), 100);
-    EXPECT_EQ(ini.ReadInteger("Config", "Bounce", 8), 9);
+    EXPECT_EQ(ReadInteger(ini, "Config", "Banner", 100), 100);
+    EXPECT_EQ(ReadInteger(ini, "Config", "Bounce", 8), 9);
 
     // In the file's place, something that is not a file.
     fs::remove(IniPath());
@@ -373,7 +386,7 @@ TEST_F(IniWrite, KeepsTheModeAndWritesThroughSymbolicLinks)
     TIniFile ini("NOXIDLE.INI");
     WriteIni("[Config]\nBanner=1\n");
     fs::permissions(IniPath(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
-    ini.WriteInteger("Config", "Banner", 2);
+    WriteInteger(ini, "Config", "Banner", 2);
     EXPECT_EQ(fs::status(IniPath()).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
 
@@ -381,10 +394,10 @@ TEST_F(IniWrite, KeepsTheModeAndWritesThroughSymbolicLinks)
     WriteBytes(target, "[Config]\nBanner=1\n");
     fs::remove(IniPath());
     fs::create_symlink(target, IniPath());
-    ini.WriteInteger("Config", "Banner", 3);
+    WriteInteger(ini, "Config", "Banner", 3);
     EXPECT_TRUE(fs::is_symlink(IniPath()));
     EXPECT_EQ(ReadBytes(target), "[Config]\nBanner=3\n");
-    EXPECT_EQ(ini.ReadInteger("Config", "Banner", 0), 3);
+    EXPECT_EQ(ReadInteger(ini, "Config", "Banner", 0), 3);
 }
 
 TEST_F(IniWrite, WithoutUnnamedFilesTheNewFileIsNamedAndEveryStepIsChecked)
@@ -404,7 +417,7 @@ TEST_F(IniWrite, WithoutUnnamedFilesTheNewFileIsNamedAndEveryStepIsChecked)
     for (const long call : {SYS_pwrite64, SYS_fchmod, SYS_fdatasync, SYS_close, SYS_renameat}) {
         const int status = InChild([&] {
             FailCalls(call, EIO);
-            return RaisedBy([&] { ini.WriteInteger("Config", "Banner", 2); }) == "Unable to write to NOXIDLE.INI" ? 0 : 1;
+            return RaisedBy([&] { WriteInteger(ini, "Config", "Banner", 2); }) == "Unable to write to NOXIDLE.INI" ? 0 : 1;
         });
         EXPECT_EQ(status, 0) << "system call " << call;
         EXPECT_EQ(ReadIni(), old) << "system call " << call;
@@ -416,7 +429,7 @@ TEST_F(IniWrite, WithoutUnnamedFilesTheNewFileIsNamedAndEveryStepIsChecked)
         fs::remove(Config / neighbours[i]);
     EXPECT_EQ(InChild([&] {
                   FailCalls();
-                  ini.WriteInteger("Config", "Banner", 2);
+                  WriteInteger(ini, "Config", "Banner", 2);
                   return 0;
               }),
               0);
@@ -492,13 +505,13 @@ TEST_F(IniWrite, CleanUpRemovesOnlyWhatThisProgramLeftAndNoSaveOwns)
             return kept;
         };
         // A start reads while the other save is in flight, then saves itself.
-        EXPECT_EQ(ini.ReadInteger("Config", "Banner", 0), 1) << "round " << round;
+        EXPECT_EQ(ReadInteger(ini, "Config", "Banner", 0), 1) << "round " << round;
         EXPECT_EQ(Entries(dir), expect(false)) << "round " << round;
-        ini.WriteInteger("Config", "Bounce", 5);
+        WriteInteger(ini, "Config", "Bounce", 5);
         EXPECT_EQ(ReadBytes(dir / "NOXIDLE.INI"), "[Config]\nBanner=1\nBounce=5\n") << "round " << round;
         // Once that writer is killed, what it left goes at the next reading.
         Kill(living.Pid);
-        ini.ReadInteger("Config", "Banner", 0);
+        ReadInteger(ini, "Config", "Banner", 0);
         EXPECT_EQ(Entries(dir), expect(true)) << "round " << round;
         EXPECT_EQ(ReadBytes(precious), "x");
         fs::remove(Root / "hard-link");
@@ -549,7 +562,7 @@ TEST_F(IniWrite, ProtectedFileIsKeptAndTheSaveSaysWhy)
             if (!freopen(err.c_str(), "w", stderr))
                 return 2;
             TIniFile ini("NOXIDLE.INI");
-            return RaisedBy([&] { ini.WriteInteger("Config", "Banner", 2); }).empty() ? 0 : 1;
+            return RaisedBy([&] { WriteInteger(ini, "Config", "Banner", 2); }).empty() ? 0 : 1;
         });
         const std::string said = ReadBytes(err);
         struct stat after {};
@@ -631,11 +644,11 @@ TEST_F(IniWrite, LinksInASharedFolderAreFollowedOnlyAsTheKernelWould)
             if (!freopen(err.c_str(), "w", stderr))
                 _exit(2);
             TIniFile file("NOXIDLE.INI");
-            const int banner = file.ReadInteger("Config", "Banner", 100);
+            const int banner = ReadInteger(file, "Config", "Banner", 100);
             char go = 0;
             (void)!write(loaded[1], "l", 1);
             (void)!read(planted[0], &go, 1);
-            const bool saved = RaisedBy([&] { file.WriteInteger("Config", "Banner", 7); }).empty();
+            const bool saved = RaisedBy([&] { WriteInteger(file, "Config", "Banner", 7); }).empty();
             _exit(banner * 2 + (saved ? 1 : 0));
         }
         close(loaded[1]);
@@ -675,8 +688,8 @@ TEST_F(IniWrite, AFailedLookAtTheFileSaysTheSystemsReason)
                       return 2;
                   TIniFile ini("NOXIDLE.INI");
                   FailCalls(SYS_newfstatat, EIO);
-                  const int banner = ini.ReadInteger("Config", "Banner", 100);
-                  const std::string raised = RaisedBy([&] { ini.WriteInteger("Config", "Banner", 2); });
+                  const int banner = ReadInteger(ini, "Config", "Banner", 100);
+                  const std::string raised = RaisedBy([&] { WriteInteger(ini, "Config", "Banner", 2); });
                   return banner == 100 && raised == "Unable to write to NOXIDLE.INI" ? 0 : 1;
               }),
               0);
@@ -750,7 +763,7 @@ TEST_F(IniWrite, InterruptedSaveLeavesTheOldOrTheNewFileWhole)
     if (writer == 0) {
         TIniFile ini("NOXIDLE.INI");
         for (int i = 0;; ++i)
-            ini.WriteInteger("Config", "Banner", 1 + i % 2);
+            WriteInteger(ini, "Config", "Banner", 1 + i % 2);
     }
     int seenOne = 0, seenTwo = 0, torn = 0;
     // Both files are seen within a second or two; a machine under load, or
@@ -788,10 +801,10 @@ TEST_F(IniWrite, FiftyMegabyteFileKeepsItsContent)
     const std::string before = big + "[Config]\r\nBanner=7\r\n";
     WriteIni(before);
     TIniFile ini("NOXIDLE.INI");
-    EXPECT_EQ(ini.ReadInteger("Config", "Banner", 100), 7);
-    ini.WriteInteger("Config", "Bounce", 9);
+    EXPECT_EQ(ReadInteger(ini, "Config", "Banner", 100), 7);
+    WriteInteger(ini, "Config", "Bounce", 9);
     EXPECT_TRUE(ReadIni() == before + "Bounce=9\n");
-    EXPECT_EQ(ini.ReadInteger("Config", "Bounce", 8), 9);
+    EXPECT_EQ(ReadInteger(ini, "Config", "Bounce", 8), 9);
 }
 
 using InstanceLock = ConfigDirTest;

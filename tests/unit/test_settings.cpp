@@ -44,7 +44,6 @@ TEST_F(SettingsFile, NoFileGivesTheDefaults)
 {
     const TIniFile ini(SettingsFileName);
     EXPECT_EQ(LoadSettingsValues(ini), Defaults);
-    EXPECT_EQ(DefaultSettings(), Defaults);
     EXPECT_EQ(Defaults.Edit1.size(), 45u);
 }
 
