@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "Child.h"
 #include "Classes.h"
 #include "ExtCtrls.h"
 #include "FrameMeter.h"
@@ -38,6 +39,12 @@ struct TTestAccess<TFrameMeter> {
     static void Renew(TFrameMeter* Meter) { Meter->Renew(); }
     // Where the meter stands, in the form's client pixels.
     static TRect Bounds(const TFrameMeter* Meter);
+};
+
+template <>
+struct TTestAccess<TAlarm> {
+    // Whether a wait runs: started, and neither ended nor stopped since.
+    static bool Waiting(const TAlarm& Alarm);
 };
 
 template <>

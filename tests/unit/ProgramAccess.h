@@ -6,6 +6,7 @@
 
 #include "CRLabel.h"
 #include "Scrn.h"
+#include "TestAccess.h"
 #include "WatchShell.h"
 
 template <>
@@ -28,5 +29,5 @@ struct TTestAccess<TScrnFrm> {
 template <>
 struct TTestAccess<TIdleWatcher> {
     // Whether the fresh delay after a hold's end is running.
-    static bool Waiting(const TIdleWatcher& Watcher) { return Watcher.FAgain.Active(); }
+    static bool Waiting(const TIdleWatcher& Watcher) { return TTestAccess<TAlarm>::Waiting(Watcher.FAgain); }
 };

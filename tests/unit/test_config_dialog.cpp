@@ -70,7 +70,7 @@ protected:
 
     static std::string Stored(const char* key)
     {
-        return TIniFile(SettingsFileName).ReadString(SettingsSection, key, "<none>");
+        return ReadString(TIniFile(SettingsFileName), SettingsSection, key, "<none>");
     }
     // The keys of the file, in the order they stand.
     std::vector<std::string> StoredKeys() const

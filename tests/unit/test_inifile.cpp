@@ -19,7 +19,6 @@
 #include "ConfigDir.h"
 #include "IniFiles.h"
 #include "Profile.h"
-#include "SysUtils.h"
 #include "TestAccess.h"
 #include "WinApi.h"
 
@@ -27,17 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 const char* const Missing = "<default>";
-
-// An integer key as the settings hold one: its text, read as they read it.
-std::int32_t ReadInteger(const TIniFile& Ini, const std::string& Section, const std::string& Ident, std::int32_t Default)
-{
-    return IniTextToInteger(Ini.ReadString(Section, Ident, ""), Default);
-}
-
-void WriteInteger(TIniFile& Ini, const std::string& Section, const std::string& Ident, std::int32_t Value)
-{
-    Ini.WriteString(Section, Ident, IntToStr(Value));
-}
 
 // The message a failed write raises, or "" when nothing was raised.
 template <typename F>
@@ -191,7 +179,7 @@ TEST_F(IniRead, FollowsTheFileRules)
     };
     const TIniFile ini("NOXIDLE.INI");
     for (const Case& c : cases)
-        EXPECT_EQ(ini.ReadString(c.section, c.key, Missing), c.expected) << c.section << "/" << c.key;
+        EXPECT_EQ(ReadString(ini, c.section, c.key, Missing), c.expected) << c.section << "/" << c.key;
     EXPECT_EQ(ReadInteger(ini, "Config", "Banner", 0), 42);
 }
 
@@ -199,7 +187,7 @@ TEST_F(IniRead, MissingFileGivesDefaultsAndTouchesNothing)
 {
     {
         TIniFile ini("NOXIDLE.INI");
-        EXPECT_EQ(ini.ReadString("Config", "Edit1", "x"), "x");
+        EXPECT_EQ(ReadString(ini, "Config", "Edit1", "x"), "x");
         EXPECT_EQ(ReadInteger(ini, "Config", "Banner", 100), 100);
     }
     EXPECT_FALSE(fs::exists(Config));
@@ -255,7 +243,7 @@ TEST_F(IniRead, ValuesAreCutTo255CharactersNeverInsideOne)
     const TIniFile ini("NOXIDLE.INI");
     for (const Case& c : cases) {
         WriteIni("[Config]\r\nEdit1=" + c.stored + "\r\n");
-        EXPECT_EQ(ini.ReadString("Config", "Edit1", Missing), c.expected) << c.stored.size() << " bytes";
+        EXPECT_EQ(ReadString(ini, "Config", "Edit1", Missing), c.expected) << c.stored.size() << " bytes";
     }
 }
 
@@ -269,21 +257,21 @@ TEST_F(IniRead, HostileContentGivesDefaultsOrTheFirstMatch)
     const TIniFile ini("NOXIDLE.INI");
 
     WriteIni(binary);
-    EXPECT_EQ(ini.ReadString("Config", "Banner", Missing), Missing);
+    EXPECT_EQ(ReadString(ini, "Config", "Banner", Missing), Missing);
 
     WriteIni(binary + "\n[Config]\nEdit1=a" + std::string(1, '\0') + "b\nBanner=7\n");
-    EXPECT_EQ(ini.ReadString("Config", "Edit1", Missing), std::string("a\0b", 3));
+    EXPECT_EQ(ReadString(ini, "Config", "Edit1", Missing), std::string("a\0b", 3));
     EXPECT_EQ(ReadInteger(ini, "Config", "Banner", 100), 7);
 
     WriteIni(megaLine + "\n[Config]\nEdit1=" + megaLine + "\nBanner=" + megaLine + "\nBounce=9");
-    EXPECT_EQ(ini.ReadString("Config", "Edit1", Missing), std::string(255, 'x'));
+    EXPECT_EQ(ReadString(ini, "Config", "Edit1", Missing), std::string(255, 'x'));
     EXPECT_EQ(ReadInteger(ini, "Config", "Banner", 100), 100);
     EXPECT_EQ(ReadInteger(ini, "Config", "Bounce", 8), 9);
 
     // In the file's place, something that is not a file.
     fs::remove(IniPath());
     ASSERT_EQ(mkfifo(IniPath().c_str(), 0600), 0);
-    EXPECT_EQ(ini.ReadString("Config", "Banner", Missing), Missing);
+    EXPECT_EQ(ReadString(ini, "Config", "Banner", Missing), Missing);
 }
 
 TEST_F(IniRead, BareNameMeansTheUserConfigurationDirectory)
@@ -309,9 +297,9 @@ TEST_F(IniRead, BareNameMeansTheUserConfigurationDirectory)
     }
     // The same bare name for writing and reading, the directory made on the way.
     TIniFile ini("NOXIDLE.INI");
-    ini.WriteString("Config", "Clock", "Hide Clock");
+    WriteString(ini, "Config", "Clock", "Hide Clock");
     EXPECT_EQ(ReadBytes(home / ".config" / "NOXIDLE.INI"), "[Config]\nClock=Hide Clock\n");
-    EXPECT_EQ(ini.ReadString("Config", "Clock", Missing), "Hide Clock");
+    EXPECT_EQ(ReadString(ini, "Config", "Clock", Missing), "Hide Clock");
     EXPECT_EQ(fs::status(home / ".config").permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
@@ -322,7 +310,7 @@ TEST_F(IniRead, NoHomeDirectoryStillReads)
     const std::string path = ProfilePath("NOXIDLE.INI");
     EXPECT_TRUE(path.empty() || path.ends_with("/.config/NOXIDLE.INI")) << path;
     const TIniFile ini("NOXIDLE.INI");
-    EXPECT_EQ(ini.ReadString("Velmora test section that no file has", "Banner", Missing), Missing);
+    EXPECT_EQ(ReadString(ini, "Velmora test section that no file has", "Banner", Missing), Missing);
 }
 
 TEST_F(IniWrite, ChangesOnlyTheOneKey)
@@ -361,24 +349,24 @@ TEST_F(IniWrite, ChangesOnlyTheOneKey)
         fs::remove(IniPath());
         if (!c.before.empty())
             WriteIni(c.before);
-        ini.WriteString(c.section, c.key, c.value);
+        WriteString(ini, c.section, c.key, c.value);
         EXPECT_EQ(ReadIni(), c.after) << c.name;
-        EXPECT_EQ(ini.ReadString(c.section, c.key, Missing), c.value) << c.name;
+        EXPECT_EQ(ReadString(ini, c.section, c.key, Missing), c.value) << c.name;
     }
 }
 
 TEST_F(IniWrite, LineBreaksNeverAddLines)
 {
     TIniFile ini("NOXIDLE.INI");
-    ini.WriteString("Config", "Edit1", "hi\r\n[Evil]\nBanner=666\r");
-    ini.WriteString("Config", "[Evil]", "x");
-    ini.WriteString("Config", "Bou\nnce=", "9");
-    ini.WriteString("Con\r\nfig]", "Clock", "c");
+    WriteString(ini, "Config", "Edit1", "hi\r\n[Evil]\nBanner=666\r");
+    WriteString(ini, "Config", "[Evil]", "x");
+    WriteString(ini, "Config", "Bou\nnce=", "9");
+    WriteString(ini, "Con\r\nfig]", "Clock", "c");
     EXPECT_EQ(ReadIni(), "[Config]\nEdit1=hi[Evil]Banner=666\nEvil]=x\nBounce=9\nClock=c\n");
-    EXPECT_EQ(ini.ReadString("Evil", "Banner", Missing), Missing);
-    EXPECT_EQ(ini.ReadString("Config", "Banner", Missing), Missing);
-    EXPECT_EQ(ini.ReadString("Config", "Edit1", Missing), "hi[Evil]Banner=666");
-    EXPECT_EQ(ini.ReadString("Config", "[Evil]", Missing), "x");
+    EXPECT_EQ(ReadString(ini, "Evil", "Banner", Missing), Missing);
+    EXPECT_EQ(ReadString(ini, "Config", "Banner", Missing), Missing);
+    EXPECT_EQ(ReadString(ini, "Config", "Edit1", Missing), "hi[Evil]Banner=666");
+    EXPECT_EQ(ReadString(ini, "Config", "[Evil]", Missing), "x");
 }
 
 TEST_F(IniWrite, KeepsTheModeAndWritesThroughSymbolicLinks)
@@ -707,7 +695,7 @@ TEST_F(IniWrite, FailureRaisesAndLeavesTheFileAsItWas)
     WriteBytes(IniPath() / "inside", "x");
     // Standard error says where and why.
     testing::internal::CaptureStderr();
-    EXPECT_EQ(RaisedBy([&] { ini.WriteString("Config", "Banner", "1"); }), "Unable to write to NOXIDLE.INI");
+    EXPECT_EQ(RaisedBy([&] { WriteString(ini, "Config", "Banner", "1"); }), "Unable to write to NOXIDLE.INI");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               std::string(program_invocation_short_name) + ": cannot write to " + IniPath().string() + ": Is a directory\n");
     EXPECT_TRUE(fs::is_directory(IniPath()));
@@ -721,7 +709,7 @@ TEST_F(IniWrite, FailureRaisesAndLeavesTheFileAsItWas)
         signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{100000, 100000};
         setrlimit(RLIMIT_FSIZE, &limit);
-        return RaisedBy([&] { ini.WriteString("Config", "Banner", "2"); }) == "Unable to write to NOXIDLE.INI" ? 0 : 1;
+        return RaisedBy([&] { WriteString(ini, "Config", "Banner", "2"); }) == "Unable to write to NOXIDLE.INI" ? 0 : 1;
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadIni(), old);
@@ -737,7 +725,7 @@ TEST_F(IniWrite, PermissionsStopTheWriteAndKeepTheFile)
     const auto failedSave = [&](const char* Value) {
         return InChildAsOrdinaryUser([&] {
                    TIniFile ini("NOXIDLE.INI");
-                   return RaisedBy([&] { ini.WriteString("Config", "Banner", Value); }) == "Unable to write to NOXIDLE.INI"
+                   return RaisedBy([&] { WriteString(ini, "Config", "Banner", Value); }) == "Unable to write to NOXIDLE.INI"
                               ? 0
                               : 1;
                }) == 0;

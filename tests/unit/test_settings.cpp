@@ -152,7 +152,7 @@ TEST_F(SettingsFile, MessagesCannotBreakTheFile)
     TSettingsValues loaded = LoadSettingsValues(ini);
     EXPECT_EQ(loaded.Edit1, "hiBanner=1[Other]x=2");
     EXPECT_EQ(loaded.Banner, 77);
-    EXPECT_EQ(ini.ReadString("Other", "x", "absent"), "absent");
+    EXPECT_EQ(ReadString(ini, "Other", "x", "absent"), "absent");
 
     values.Edit1 = std::string(300, 'm');
     SaveSettingsValues(ini, values);
