@@ -449,7 +449,6 @@ void TWinControl::SetTabStop(bool Value)
         w->setFocusPolicy(Qt::NoFocus);
 }
 
-
 bool TWinControl::CanFocus() const { return Showing() && Enabled(); }
 
 void TWinControl::SetFocus() { WidgetOf(this)->setFocus(Qt::OtherFocusReason); }

@@ -79,7 +79,6 @@ void FinishPass()
 
 void TickNow(TTimer* Timer) { TTestAccess<TTimer>::Tick(Timer); }
 
-
 void SetPixel(TBitmap& Bitmap, int X, int Y, TColor Color)
 {
     QImage& image = ImageOf(Bitmap);

@@ -32,7 +32,7 @@ void TickNow(TTimer* Timer);
 std::string PresenterName();
 
 // Pictures that tests make and look at.
-// One pixel of Bitmap, outside any drawing (none outside the picture).
+// Sets one pixel of Bitmap; a point outside the picture changes nothing.
 void SetPixel(TBitmap& Bitmap, int X, int Y, TColor Color);
 // The colour depth of the file that Bitmap was loaded from.
 TPixelFormat PixelFormatOf(const TBitmap& Bitmap);
