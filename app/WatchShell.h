@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Child.h"
+#include "Classes.h"
 #include "IdleWatch.h"
 
 // The watch's own name for its single-instance lock.
@@ -30,12 +31,12 @@ public:
                  TActions Actions);
 
     bool Idle() const { return FIdle; }
-    // Whether a fresh delay after a hold's end is running.
-    bool Waiting() const { return FAgain.Active(); }
-    // The end of that delay (the alarm calls it).
+    // The end of the fresh delay after a hold's end (the alarm calls it).
     void Again();
 
 private:
+    friend struct TTestAccess<TIdleWatcher>;
+
     void BecameIdle();
     void BecameActive();
     void Released();

@@ -30,7 +30,7 @@ std::unique_ptr<TBitmap> Picture(int w, int h, bool sprite)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const bool hole = sprite && (x < 10 || y >= h - 10 || (x + y) % 9 == 0);
-            b->Canvas()->SetPixel(x, y, hole ? clBlack : RGB(x * 3, y * 2, x + y));
+            SetPixel(*b, x, y, hole ? clBlack : RGB(x * 3, y * 2, x + y));
         }
     return b;
 }

@@ -39,7 +39,6 @@ int TBitmap::Width() const { return FImpl->image.width(); }
 int TBitmap::Height() const { return FImpl->image.height(); }
 bool TBitmap::Empty() const { return FImpl->image.isNull() || FImpl->image.width() == 0 || FImpl->image.height() == 0; }
 TCanvas* TBitmap::Canvas() { return FCanvas.get(); }
-TPixelFormat TBitmap::PixelFormat() const { return FImpl->format; }
 
 void TBitmap::SetWidth(int Value) { SetSize(Value, Height()); }
 void TBitmap::SetHeight(int Value) { SetSize(Width(), Value); }

@@ -52,8 +52,3 @@ void TBitmap::LoadFromFile(const std::string& FileName)
     // Painting from RGB32 is the fast path; convert once.
     FImpl->image = img.convertToFormat(QImage::Format_RGB32);
 }
-
-bool TBitmap::SaveToFile(const std::string& FileName) const
-{
-    return !FImpl->image.isNull() && FImpl->image.save(ToQ(FileName));
-}

@@ -173,18 +173,6 @@ void TCanvas::Polygon(const std::vector<TPoint>& Points)
     p->drawPolygon(poly);
 }
 
-void TCanvas::SetPixel(int X, int Y, TColor Color)
-{
-    if (FImpl->image && !FImpl->image->isNull()) {
-        if (FImpl->image->rect().contains(X, Y) && (!FImpl->clip || FImpl->clip->contains(X, Y)))
-            FImpl->image->setPixel(X, Y, ToQColor(Color).rgb());
-        return;
-    }
-    CanvasPainter p(FImpl.get());
-    if (p.ok())
-        p->fillRect(QRect(X, Y, 1, 1), ToQColor(Color));
-}
-
 TColor TCanvas::Pixel(int X, int Y) const
 {
     const QImage* img = FImpl->image;

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "testing/TestAccess.h"
+
 extern char** environ;
 
 std::string ProgramFolder() { return QCoreApplication::applicationDirPath().toStdString(); }
@@ -119,4 +121,6 @@ TAlarm::~TAlarm() = default;
 
 void TAlarm::Start(unsigned Ms) { FImpl->timer.start(static_cast<int>(std::min<unsigned>(Ms, 0x7fffffff))); }
 void TAlarm::Stop() { FImpl->timer.stop(); }
-bool TAlarm::Active() const { return FImpl->timer.isActive(); }
+
+// Beside the alarm's timer, which only this file knows.
+bool TTestAccess<TAlarm>::Waiting(const TAlarm& Alarm) { return Alarm.FImpl->timer.isActive(); }

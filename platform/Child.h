@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Classes.h"
+
 // The folder of the running program's executable, without the last slash:
 // the programs installed beside it are found there, never through PATH.
 std::string ProgramFolder();
@@ -43,9 +45,9 @@ public:
     // Restarts the wait when one was running.
     void Start(unsigned Ms);
     void Stop();
-    bool Active() const;
     std::function<void()> OnAlarm;
 
 private:
+    friend struct TTestAccess<TAlarm>;
     std::unique_ptr<TAlarmImpl> FImpl;
 };

@@ -449,8 +449,6 @@ void TWinControl::SetTabStop(bool Value)
         w->setFocusPolicy(Qt::NoFocus);
 }
 
-bool TWinControl::Focused() const { return WidgetOf(this)->hasFocus(); }
-
 bool TWinControl::CanFocus() const { return Showing() && Enabled(); }
 
 void TWinControl::SetFocus() { WidgetOf(this)->setFocus(Qt::OtherFocusReason); }

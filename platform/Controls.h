@@ -29,10 +29,6 @@ using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TSh
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 using TKeyEvent = std::function<void(TObject* Sender, std::uint16_t& Key, TShiftState Shift)>;
 
-// Virtual key codes the controls look at.
-constexpr std::uint16_t VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_ESCAPE = 0x1B, VK_SPACE = 0x20,
-                        VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_DELETE = 0x2E;
-
 enum TControlStyleFlag : unsigned {
     // The control paints every pixel of its area; nothing is erased under it.
     csOpaque = 1u << 0,
@@ -206,7 +202,6 @@ public:
     void SetTabOrder(int Value);
     bool TabStop() const { return FTabStop; }
     void SetTabStop(bool Value);
-    bool Focused() const;
     bool CanFocus() const;
     virtual void SetFocus();
 

@@ -16,6 +16,7 @@
 #include "Frames.h"
 #include "FrameMeterImpl.h"
 #include "QtBridge.h"
+#include "testing/TestAccess.h"
 
 namespace {
 double ProcessSeconds()
@@ -215,9 +216,10 @@ void TFrameMeter::SetAbove(TControl* Line, TControl* Area)
 
 void TFrameMeter::SetShownScale(double Scale) { FImpl->meter->setShownScale(Scale); }
 
-TRect TFrameMeter::Bounds() const
+// Beside the meter's widget, which only this file knows.
+TRect TTestAccess<TFrameMeter>::Bounds(const TFrameMeter* Meter)
 {
-    const QRect r = FImpl->meter->geometry();
+    const QRect r = Meter->FImpl->meter->geometry();
     return Rect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
 }
 

@@ -31,8 +31,7 @@ public:
     // it scaled down): the figures grow so that they read at their own size
     // there. 1 unless set.
     void SetShownScale(double Scale);
-    // Where the meter stands, in the form's client pixels.
-    TRect Bounds() const;
+
 private:
     friend struct TTestAccess<TFrameMeter>;
     // Renews the figures from the time passed since the last renewal (the

@@ -122,7 +122,6 @@ public:
     void MoveTo(int X, int Y);
     void LineTo(int X, int Y);
     void Polygon(const std::vector<TPoint>& Points);
-    void SetPixel(int X, int Y, TColor Color);
     // The colour of one pixel; clBlack where the surface cannot be read.
     TColor Pixel(int X, int Y) const;
 
@@ -183,12 +182,9 @@ public:
     // Changes whenever the pixels or the size may have changed (any drawing,
     // loading, resizing); a copy has its source's key while both are unchanged.
     std::int64_t ContentKey() const;
-    // Colour depth of the picture as it was loaded.
-    TPixelFormat PixelFormat() const;
     // A picture file, or an embedded one by its resource path (":/...").
-    // Throws when it cannot be read.
+    // Throws when it cannot be read; the file's colour depth is kept.
     void LoadFromFile(const std::string& FileName);
-    bool SaveToFile(const std::string& FileName) const;
 
     TBitmapImpl* Impl() const { return FImpl.get(); }
 

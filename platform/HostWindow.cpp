@@ -52,7 +52,6 @@ protected:
 class THostWindowImpl {
 public:
     THostWindow* owner = nullptr;
-    TWindowId id = 0;
     bool own = false;
     bool root = false;
     bool gone = false;
@@ -104,7 +103,7 @@ THostWindow::THostWindow(TComponent* AOwner, TWindowId Id)
     FImpl->owner = this;
     if (!WindowSizeOf(Id, FImpl->width, FImpl->height))
         throw Exception("no window " + WindowIdText(Id) + " on this display");
-    FImpl->id = Id;
+    FId = Id;
     FImpl->root = Id == RootWindowId();
     // The server tells of a new size and of the window's end as they
     // happen; once the window is gone its id may name another program's
@@ -127,10 +126,10 @@ THostWindow::THostWindow(TComponent* AOwner, const std::string& Title, int AWidt
     w->setTitle(ToQ(Title));
     w->resize(AWidth, AHeight);
     w->create();
-    FImpl->id = static_cast<TWindowId>(w->winId());
+    FId = static_cast<TWindowId>(w->winId());
     // Another program may destroy it (xdotool windowclose): the saver ends
     // then as it does when a host's window goes.
-    WatchOwnWindow(FImpl->id, [impl] { impl->reportGone(); });
+    WatchOwnWindow(FId, [impl] { impl->reportGone(); });
     FImpl->width = AWidth;
     FImpl->height = AHeight;
     w->resizedTo = [impl](int width, int height) { impl->resized(width, height); };
@@ -143,7 +142,6 @@ THostWindow::~THostWindow() = default;
 
 int THostWindow::Width() const { return FImpl->width; }
 int THostWindow::Height() const { return FImpl->height; }
-TWindowId THostWindow::Id() const { return FImpl->id; }
 
 // Makes the form's window one that draws only and takes no input.
 static QWindow* InnerWindow(TForm* Form, bool Root)

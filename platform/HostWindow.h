@@ -45,7 +45,6 @@ public:
 
     int Width() const;
     int Height() const;
-    TWindowId Id() const;
 
     // Puts the form's window inside this one, before the form is first
     // shown or, for a window that changed its size, from a scaled view. The
@@ -63,5 +62,8 @@ public:
     TNotifyEvent OnGone;
 
 private:
+    friend struct TTestAccess<THostWindow>;
+
+    TWindowId FId = 0;
     std::unique_ptr<THostWindowImpl> FImpl;
 };

@@ -3,32 +3,10 @@
 #include "Profile.h"
 #include "SysUtils.h"
 
-std::string TIniFile::ReadString(const std::string& Section, const std::string& Ident,
-                                 const std::string& Default) const
-{
-    return GetProfileString(FFileName, Section, Ident, Default);
-}
-
-std::int32_t TIniFile::ReadInteger(const std::string& Section, const std::string& Ident, std::int32_t Default) const
-{
-    return IniTextToInteger(ReadString(Section, Ident, ""), Default);
-}
-
 std::vector<std::optional<std::string>> TIniFile::ReadStrings(const std::string& Section,
                                                               std::span<const std::string> Idents) const
 {
     return GetProfileStrings(FFileName, Section, Idents);
-}
-
-void TIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value)
-{
-    const std::pair<std::string, std::string> entry{Ident, Value};
-    WriteStrings(Section, std::span(&entry, 1));
-}
-
-void TIniFile::WriteInteger(const std::string& Section, const std::string& Ident, std::int32_t Value)
-{
-    WriteString(Section, Ident, IntToStr(Value));
 }
 
 void TIniFile::WriteStrings(const std::string& Section, std::span<const std::pair<std::string, std::string>> Values)

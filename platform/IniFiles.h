@@ -1,6 +1,6 @@
 #pragma once
 // The settings-file object: it only remembers a file name; every read and
-// write goes to the file on its own, one key or one set of keys at a time.
+// write goes to the file on its own, with every key it asks for or sets.
 
 #include <cstdint>
 #include <optional>
@@ -17,23 +17,19 @@ public:
 
     const std::string& FileName() const { return FFileName; }
 
-    std::string ReadString(const std::string& Section, const std::string& Ident, const std::string& Default) const;
-    // The text read as a number ("0x" at the start counts as "$"), or Default.
-    std::int32_t ReadInteger(const std::string& Section, const std::string& Ident, std::int32_t Default) const;
     // Several keys of one section in one reading of the file; nullopt for a
     // key that is missing.
     std::vector<std::optional<std::string>> ReadStrings(const std::string& Section,
                                                         std::span<const std::string> Idents) const;
-    // All raise "Unable to write to <file name>" when the file cannot be
-    // written, and then leave it as it was; standard error says why.
-    void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value);
-    void WriteInteger(const std::string& Section, const std::string& Ident, std::int32_t Value);
-    // Several keys (ident, value) in one replacement of the file.
+    // Several keys (ident, value) in one replacement of the file. Raises
+    // "Unable to write to <file name>" when the file cannot be written, and
+    // then leaves it as it was; standard error says why.
     void WriteStrings(const std::string& Section, std::span<const std::pair<std::string, std::string>> Values);
 
 private:
     std::string FFileName;
 };
 
-// An integer as ReadInteger reads it from a key's text.
+// An integer key's text read as a number ("0x" at the start counts as "$"),
+// or Default.
 std::int32_t IniTextToInteger(std::string Text, std::int32_t Default);

@@ -1,34 +1,22 @@
 #pragma once
-// The queued message record and the window-message numbers of the old desktop.
+// The queued message record and the old desktop's numbers of the messages
+// that the message hook makes.
 
 #include <cstdint>
 
 #include "Types.h"
 
-constexpr std::uint16_t WM_NULL = 0x0000;
 constexpr std::uint16_t WM_ACTIVATE = 0x0006;
-constexpr std::uint16_t WM_PAINT = 0x000F;
-constexpr std::uint16_t WM_CLOSE = 0x0010;
-constexpr std::uint16_t WM_QUIT = 0x0012;
 constexpr std::uint16_t WM_ACTIVATEAPP = 0x001C;
 constexpr std::uint16_t WM_NCACTIVATE = 0x0086;
 constexpr std::uint16_t WM_KEYDOWN = 0x0100;
 constexpr std::uint16_t WM_KEYUP = 0x0101;
-constexpr std::uint16_t WM_CHAR = 0x0102;
 constexpr std::uint16_t WM_SYSKEYDOWN = 0x0104;
 constexpr std::uint16_t WM_SYSKEYUP = 0x0105;
-constexpr std::uint16_t WM_SYSCHAR = 0x0106;
-constexpr std::uint16_t WM_TIMER = 0x0113;
 constexpr std::uint16_t WM_MOUSEMOVE = 0x0200;
 constexpr std::uint16_t WM_LBUTTONDOWN = 0x0201;
-constexpr std::uint16_t WM_LBUTTONUP = 0x0202;
-constexpr std::uint16_t WM_LBUTTONDBLCLK = 0x0203;
 constexpr std::uint16_t WM_RBUTTONDOWN = 0x0204;
-constexpr std::uint16_t WM_RBUTTONUP = 0x0205;
-constexpr std::uint16_t WM_RBUTTONDBLCLK = 0x0206;
 constexpr std::uint16_t WM_MBUTTONDOWN = 0x0207;
-constexpr std::uint16_t WM_MBUTTONUP = 0x0208;
-constexpr std::uint16_t WM_MBUTTONDBLCLK = 0x0209;
 
 struct TMsg {
     std::uint16_t hwnd = 0;

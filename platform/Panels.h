@@ -71,9 +71,8 @@ public:
     ~TImage() override;
     std::string ClassName() const override { return "TImage"; }
 
-    // Writing copies the picture.
+    // The holder's own picture: assigning to it copies another.
     TPicture* Picture() { return FPicture.get(); }
-    void SetPicture(const TPicture* Value) { FPicture->Assign(Value); }
     bool AutoSize() const { return FAutoSize; }
     void SetAutoSize(bool Value);
     bool Center() const { return FCenter; }

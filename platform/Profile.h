@@ -59,8 +59,6 @@ std::string ProfilePath(const std::string& FileName);
 // later reading of it succeeds.
 std::vector<std::optional<std::string>> GetProfileStrings(const std::string& FileName, const std::string& Section,
                                                           std::span<const std::string> Keys);
-std::string GetProfileString(const std::string& FileName, const std::string& Section, const std::string& Key,
-                             const std::string& Default);
 // Replaces the file atomically, once, with every entry set; false when that
 // failed, the file then being as it was, and one line on standard error with
 // the file's path says why. The replacement is a new file: a hard link to

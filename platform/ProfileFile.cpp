@@ -740,12 +740,6 @@ std::vector<std::optional<std::string>> GetProfileStrings(const std::string& Fil
     return std::vector<std::optional<std::string>>(Keys.size());
 }
 
-std::string GetProfileString(const std::string& FileName, const std::string& Section, const std::string& Key,
-                             const std::string& Default)
-{
-    return GetProfileStrings(FileName, Section, std::span(&Key, 1)).front().value_or(Default);
-}
-
 bool WriteProfileStrings(const std::string& FileName, const std::string& Section,
                          std::span<const TProfileEntry> Entries)
 {

@@ -277,15 +277,6 @@ void TEdit::SetText(const std::string& Value)
     SetFieldText(e, v);
 }
 
-void TEdit::SetMaxLength(int Value)
-{
-    Value = std::max(0, Value);
-    if (Value == FMaxLength)
-        return;
-    FMaxLength = Value;
-    EditOf(this)->setMaxLength(Value == 0 ? INT_MAX : Value);
-}
-
 void TEdit::SetAutoSize(bool Value)
 {
     if (Value == FAutoSize)

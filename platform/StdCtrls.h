@@ -52,9 +52,6 @@ public:
 
     std::string Text() const;
     void SetText(const std::string& Value);
-    // 0: as long as the user likes.
-    int MaxLength() const { return FMaxLength; }
-    void SetMaxLength(int Value);
     // With AutoSize the height follows the font.
     bool AutoSize() const { return FAutoSize; }
     void SetAutoSize(bool Value);
@@ -68,7 +65,6 @@ protected:
 
 private:
     void AdjustHeight();
-    int FMaxLength = 0;
     bool FAutoSize = true;
 };
 

@@ -25,16 +25,6 @@ std::string Utf8Left(const std::string& s, size_t n)
     return s.substr(0, i);
 }
 
-size_t Utf8Length(const std::string& s)
-{
-    size_t i = 0, count = 0;
-    while (i < s.size()) {
-        i += SeqLen(s, i);
-        ++count;
-    }
-    return count;
-}
-
 std::string WithoutLineBreaks(const std::string& s)
 {
     std::string out;

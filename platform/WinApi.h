@@ -22,5 +22,3 @@ void PlaySoundAsync(const std::string& Name);
 // of this user's. Raises Exception, with the reason, where no folder safe
 // from other users can hold the lock.
 bool PreviousInstanceRunning(const std::string& ProgramName);
-// The first lock file's path, once taken (for tests and messages).
-std::string InstanceLockPath();

@@ -29,18 +29,6 @@ const TSettingKey Keys[] = {
 
 std::span<const TSettingKey> SettingsKeys() { return Keys; }
 
-TSettingsValues DefaultSettings()
-{
-    TSettingsValues values;
-    for (const TSettingKey& k : Keys) {
-        if (k.TextField)
-            values.*k.TextField = k.Text;
-        if (k.IntField)
-            values.*k.IntField = k.Integer;
-    }
-    return values;
-}
-
 TSettingsValues LoadSettingsValues(const TIniFile& Ini)
 {
     std::vector<std::string> keys;

@@ -44,7 +44,6 @@ struct TSettingKey {
 
 // The keys in the order in which a save writes them.
 std::span<const TSettingKey> SettingsKeys();
-TSettingsValues DefaultSettings();
 // Reads every key of the table in one reading of the file; a missing or
 // unusable one gives its default.
 TSettingsValues LoadSettingsValues(const TIniFile& Ini);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -28,7 +29,6 @@ public:
             store->flush(Region, Top->windowHandle());
         return QRegion();
     }
-    const char* Name() const override { return "toolkit"; }
 };
 
 // What one top-level window has still to paint and to send.
@@ -203,6 +203,9 @@ TPresenter& ThePresenter()
     }();
     return *presenter;
 }
+
+// For the tests (declared in platform/testing/TestDisplay.h).
+std::string PresenterName() { return dynamic_cast<TToolkitPresenter*>(&ThePresenter()) ? "toolkit" : "x11"; }
 
 void AddDamage(QWidget* W, const QRect& R)
 {

@@ -26,8 +26,6 @@ public:
     virtual QRegion Present(QWidget* Top, const QImage& Store, const QRegion& Region) = 0;
     // Every window's frame of the pass has been handed over.
     virtual void EndPass() {}
-    // "x11" or "toolkit".
-    virtual const char* Name() const = 0;
 };
 
 // The X11 presenter, or none where the display does not take its pixels (or

@@ -29,6 +29,7 @@ std::uint16_t VirtualKeyOf(int key)
     return 0;
 }
 
+// The way back, for the tests' keys (declared in platform/testing/TestInput.cpp).
 int QtKeyOf(std::uint16_t vk)
 {
     for (const Pair& p : Keys)

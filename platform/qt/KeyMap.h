@@ -4,4 +4,3 @@
 #include <cstdint>
 
 std::uint16_t VirtualKeyOf(int QtKey);
-int QtKeyOf(std::uint16_t VirtualKey);

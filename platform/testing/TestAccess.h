@@ -7,9 +7,11 @@
 #include <string>
 
 #include "Application.h"
+#include "Child.h"
 #include "Classes.h"
 #include "ExtCtrls.h"
 #include "FrameMeter.h"
+#include "HostWindow.h"
 
 template <>
 struct TTestAccess<TComponent> {
@@ -46,6 +48,20 @@ struct TTestAccess<TFrameMeter> {
     static const std::string& Caption(const TFrameMeter* Meter);
     // Renews the figures now, as the meter's one-second timer does.
     static void Renew(TFrameMeter* Meter) { Meter->Renew(); }
+    // Where the meter stands, in the form's client pixels.
+    static TRect Bounds(const TFrameMeter* Meter);
+};
+
+template <>
+struct TTestAccess<TAlarm> {
+    // Whether a wait runs: started, and neither ended nor stopped since.
+    static bool Waiting(const TAlarm& Alarm);
+};
+
+template <>
+struct TTestAccess<THostWindow> {
+    // The window system's id of the window.
+    static TWindowId Id(const THostWindow& Host) { return Host.FId; }
 };
 
 // The first stop signal that a signal watch received in this process, or 0.
@@ -54,3 +70,6 @@ int StopSignalReceived();
 // Called with every name handed to PlaySoundAsync, before it plays; an empty
 // watcher watches nothing.
 void SetSoundWatcher(std::function<void(const std::string& Name)> Watcher);
+
+// The path of the first single-instance lock this process took, once taken.
+std::string InstanceLockPath();

@@ -79,4 +79,17 @@ void FinishPass()
 
 void TickNow(TTimer* Timer) { TTestAccess<TTimer>::Tick(Timer); }
 
-std::string PresenterName() { return ThePresenter().Name(); }
+void SetPixel(TBitmap& Bitmap, int X, int Y, TColor Color)
+{
+    QImage& image = ImageOf(Bitmap);
+    if (image.rect().contains(X, Y))
+        image.setPixel(X, Y, ToQColor(Color).rgb());
+}
+
+TPixelFormat PixelFormatOf(const TBitmap& Bitmap) { return Bitmap.Impl()->format; }
+
+bool SavePicture(const TBitmap& Bitmap, const std::string& FileName)
+{
+    const QImage& image = ImageOf(Bitmap);
+    return !image.isNull() && image.save(ToQ(FileName));
+}

@@ -30,3 +30,12 @@ void FinishPass();
 void TickNow(TTimer* Timer);
 // The presenter frames go through: "x11" or "toolkit".
 std::string PresenterName();
+
+// Pictures that tests make and look at.
+// Sets one pixel of Bitmap; a point outside the picture changes nothing.
+void SetPixel(TBitmap& Bitmap, int X, int Y, TColor Color);
+// The colour depth of the file that Bitmap was loaded from.
+TPixelFormat PixelFormatOf(const TBitmap& Bitmap);
+// Bitmap as a picture file, of the type the name's ending gives; false
+// when it is empty or cannot be written.
+bool SavePicture(const TBitmap& Bitmap, const std::string& FileName);

@@ -21,9 +21,13 @@
 #include <memory>
 
 #include "Frames.h"
-#include "KeyMap.h"
 #include "QtBridge.h"
 #include "ScaledView.h"
+#include "TestAccess.h"
+
+// The toolkit's key for a virtual key code, from the same table as
+// VirtualKeyOf (platform/qt/KeyMap.cpp).
+int QtKeyOf(std::uint16_t VirtualKey);
 
 namespace {
 
@@ -61,6 +65,8 @@ bool ShowActive(TForm* Form)
     Form->Show();
     return QTest::qWaitForWindowActive(WidgetOf(Form));
 }
+
+bool HasFocus(const TWinControl* Control) { return WidgetOf(Control)->hasFocus(); }
 
 void KeyClick(TForm* Form, std::uint16_t VirtualKey, TShiftState Shift)
 {
@@ -245,9 +251,9 @@ QWindow* ViewIn(TWindowId Host)
 }
 }  // namespace
 
-bool GrabViewIn(TWindowId Host, TBitmap& Target)
+bool GrabViewIn(const THostWindow& Host, TBitmap& Target)
 {
-    QWindow* view = ViewIn(Host);
+    QWindow* view = ViewIn(TTestAccess<THostWindow>::Id(Host));
     if (!view || !view->screen())
         return false;
     SendFrames();

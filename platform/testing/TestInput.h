@@ -15,6 +15,12 @@
 
 // Shows the form and waits until its window is the active one.
 bool ShowActive(TForm* Form);
+// Whether Control has the keyboard focus.
+bool HasFocus(const TWinControl* Control);
+
+// Virtual key codes of the keys that tests press.
+constexpr std::uint16_t VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_ESCAPE = 0x1B, VK_SPACE = 0x20,
+                        VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_DELETE = 0x2E;
 
 // Keys go to the control that has the focus in the form's window.
 void KeyClick(TForm* Form, std::uint16_t VirtualKey, TShiftState Shift = 0);
@@ -47,9 +53,9 @@ void ClickControl(TControl* Control);
 void CloseWindow(TForm* Form);
 // Shown top-level windows with this title.
 int VisibleWindowsTitled(const std::string& Title);
-// What the window inside the window Host shows (the view of a form shown
-// scaled); false when it has none or nothing can be read.
-bool GrabViewIn(TWindowId Host, TBitmap& Target);
+// What the window inside Host shows (the view of a form shown scaled);
+// false when it has none or nothing can be read.
+bool GrabViewIn(const THostWindow& Host, TBitmap& Target);
 
 // What to do in the next font dialog that opens; fields left empty stay as
 // the dialog shows them.

@@ -60,7 +60,6 @@ public:
 
     QRegion Present(QWidget* Top, const QImage& Store, const QRegion& Region) override;
     void EndPass() override;
-    const char* Name() const override { return "x11"; }
 
 private:
     // A put from the ring: the request that sent it, and how far the ring

@@ -13,9 +13,13 @@
 #include <pwd.h>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "IniFiles.h"
+#include "SysUtils.h"
 #include "TestSupport.h"
 #include <sys/wait.h>
 #include <unistd.h>
@@ -160,3 +164,30 @@ private:
     std::vector<std::string> MadeUsers;
     std::vector<std::string> MadeGroups;
 };
+
+// One key at a time, as the tests read and write them; the program reads and
+// writes its keys all together.
+inline std::string ReadString(const TIniFile& Ini, const std::string& Section, const std::string& Ident,
+                              const std::string& Default)
+{
+    const std::string keys[] = {Ident};
+    return Ini.ReadStrings(Section, keys).front().value_or(Default);
+}
+
+inline void WriteString(TIniFile& Ini, const std::string& Section, const std::string& Ident, const std::string& Value)
+{
+    const std::pair<std::string, std::string> entry{Ident, Value};
+    Ini.WriteStrings(Section, std::span(&entry, 1));
+}
+
+// An integer key as the settings hold one: its text, read as they read it.
+inline std::int32_t ReadInteger(const TIniFile& Ini, const std::string& Section, const std::string& Ident,
+                                std::int32_t Default)
+{
+    return IniTextToInteger(ReadString(Ini, Section, Ident, ""), Default);
+}
+
+inline void WriteInteger(TIniFile& Ini, const std::string& Section, const std::string& Ident, std::int32_t Value)
+{
+    WriteString(Ini, Section, Ident, IntToStr(Value));
+}

@@ -1,11 +1,13 @@
 #pragma once
-// What the components and forms that name TTestAccess<themselves> their
-// friend open to the tests.
+// What the components, forms and the watch that name TTestAccess<themselves>
+// their friend open to the tests.
 
 #include <optional>
 
 #include "CRLabel.h"
 #include "Scrn.h"
+#include "TestAccess.h"
+#include "WatchShell.h"
 
 template <>
 struct TTestAccess<TRunString> {
@@ -22,4 +24,10 @@ struct TTestAccess<TScrnFrm> {
     // The black forms over the other screens (shown while this one is).
     static int CoverCount(const TScrnFrm* Screen) { return static_cast<int>(Screen->FCovers.size()); }
     static TForm* Cover(const TScrnFrm* Screen, int Index) { return Screen->FCovers.at(static_cast<size_t>(Index)).get(); }
+};
+
+template <>
+struct TTestAccess<TIdleWatcher> {
+    // Whether the fresh delay after a hold's end is running.
+    static bool Waiting(const TIdleWatcher& Watcher) { return TTestAccess<TAlarm>::Waiting(Watcher.FAgain); }
 };

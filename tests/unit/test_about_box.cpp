@@ -105,7 +105,7 @@ TEST_F(AboutBoxTest, FormAndControlsAsDesigned)
     EXPECT_TRUE(box->ProgramIcon->Stretch());
     EXPECT_EQ(box->ProgramIcon->Picture()->Width(), 100);
     EXPECT_EQ(box->ProgramIcon->Picture()->Height(), 38);
-    EXPECT_EQ(box->ProgramIcon->Picture()->Bitmap()->PixelFormat(), pf8bit);
+    EXPECT_EQ(PixelFormatOf(*box->ProgramIcon->Picture()->Bitmap()), pf8bit);
 
     TBitBtn* ok = box->OKButton;
     EXPECT_EQ(ok->BoundsRect(), Bounds(111, 178, 77, 27));
@@ -253,7 +253,7 @@ TEST_F(AboutBoxTest, OkEnterAndCloseHideTheBoxAndItShowsAgain)
     for (const HideCase& c : hideCases) {
         SCOPED_TRACE(c.how);
         ASSERT_TRUE(ShowActive(box.get()));
-        EXPECT_TRUE(box->OKButton->Focused());
+        EXPECT_TRUE(HasFocus(box->OKButton));
         c.act(box.get());
         Pump(20);
         EXPECT_FALSE(box->Visible());
@@ -272,10 +272,10 @@ TEST_F(AboutBoxTest, ShowingAgainKeepsOneBoxAndBringsItToTheFront)
     // The dialog takes the front; the box stays open behind it.
     ASSERT_TRUE(ShowActive(dialog.get()));
     EXPECT_TRUE(box->Visible());
-    EXPECT_FALSE(box->OKButton->Focused());
+    EXPECT_FALSE(HasFocus(box->OKButton));
 
     EXPECT_TRUE(ShowActive(box.get()));
-    EXPECT_TRUE(box->OKButton->Focused());
+    EXPECT_TRUE(HasFocus(box->OKButton));
     EXPECT_EQ(VisibleWindowsTitled("AboutBox"), 1);
 }
 
@@ -289,7 +289,7 @@ TEST_F(AboutBoxTest, RendersPanelLogoTextsAndButton)
     ASSERT_EQ(shot.Width(), 298);
     ASSERT_EQ(shot.Height(), 213);
     if (const char* path = std::getenv("VELMORA_ABOUT_PNG")) {
-        EXPECT_TRUE(shot.SaveToFile(path));
+        EXPECT_TRUE(SavePicture(shot, path));
     }
 
     // The panel's outer bevel is sunken: shadow on its top-left edge.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Graphics.h"
+#include "TestDisplay.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ TEST(ArtworkTest, EmbeddedPicturesHaveTheirSizeAndDepth)
         ASSERT_NO_THROW(b.LoadFromFile(c.path)) << c.path;
         EXPECT_EQ(b.Width(), c.width) << c.path;
         EXPECT_EQ(b.Height(), c.height) << c.path;
-        EXPECT_EQ(b.PixelFormat(), c.format) << c.path;
+        EXPECT_EQ(PixelFormatOf(b), c.format) << c.path;
     }
 }
 
@@ -205,7 +206,7 @@ TEST(ArtworkTest, LoadedBmpReportsTheDepthOfItsFile)
         TBitmap b;
         ASSERT_NO_THROW(b.LoadFromFile(path.string())) << c.bits << " bits";
         EXPECT_EQ(b.Width(), w);
-        EXPECT_EQ(b.PixelFormat(), c.format) << c.bits << " bits, green mask " << c.greenMask;
+        EXPECT_EQ(PixelFormatOf(b), c.format) << c.bits << " bits, green mask " << c.greenMask;
     }
     std::filesystem::remove_all(dir);
 }

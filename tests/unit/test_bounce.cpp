@@ -23,7 +23,7 @@ std::unique_ptr<TBitmap> Picture(int w, int h, const std::function<TColor(int, i
     auto b = std::make_unique<TBitmap>(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            b->Canvas()->SetPixel(x, y, color(x, y));
+            SetPixel(*b, x, y, color(x, y));
     return b;
 }
 
@@ -312,7 +312,7 @@ TEST(BounceWriteTest, BackgroundIsCopiedAndFitsOnlyWhenNotCentred)
     img.SetBitmap(pic.get());
     EXPECT_EQ(img.Width(), 659);
     EXPECT_EQ(img.Height(), 454);
-    pic->Canvas()->SetPixel(0, 0, clRed);
+    SetPixel(*pic, 0, 0, clRed);
     EXPECT_NE(img.Bitmap()->Pixel(0, 0), clRed) << "the control holds a copy";
 
     img.SetCenterBitmap(false);

@@ -12,9 +12,16 @@
 #include "Desktop.h"
 #include "Forms.h"
 #include "TestSupport.h"
-#include "TextUtil.h"
 
 namespace {
+
+// The characters of a UTF-8 text: each byte starts one, but for the
+// continuation bytes of a sequence.
+size_t Characters(const std::string& Text)
+{
+    return static_cast<size_t>(
+        std::count_if(Text.begin(), Text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
 
 // A label on a shown form, so that the frames of its ticks really paint.
 class ShownLabel : public TRunLabel {
@@ -162,7 +169,7 @@ TEST(RunLabelTest, TextIsCutTo255Characters)
     for (int i = 0; i < 300; ++i)
         emoji += "\xF0\x9F\x98\x80";   // one character of four bytes
     label.SetRText(emoji);
-    EXPECT_EQ(Utf8Length(label.RText()), 255u);
+    EXPECT_EQ(Characters(label.RText()), 255u);
     EXPECT_EQ(label.RText().size(), 255u * 4);
 }
 
@@ -585,7 +592,7 @@ TEST(RunLabelBadInput, FramesOfOddTextsAndFontsNeverFail)
         for (const Text& t : texts) {
             const std::string what = std::string(t.what) + " in " + font.what;
             f.label->SetRText(t.text);
-            EXPECT_LE(Utf8Length(f.label->RText()), 255u) << what;
+            EXPECT_LE(Characters(f.label->RText()), 255u) << what;
             f.label->SetDirection(rdStatic);
             TBitmap frame;
             EXPECT_NO_THROW(PaintControl(f.label, frame)) << what;

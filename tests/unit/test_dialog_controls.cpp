@@ -74,7 +74,7 @@ struct SpinFixture {
         ok->OnClick = [this](TObject*) {
             ++okClicks;
             valueAtOk = spin->Value();
-            spinFocusedAtOk = spin->Focused();
+            spinFocusedAtOk = HasFocus(spin);
         };
     }
     bool Start()
@@ -82,7 +82,7 @@ struct SpinFixture {
         if (!f.Show())
             return false;
         spin->SetFocus();
-        return spin->Focused();
+        return HasFocus(spin);
     }
     void Clear()
     {
@@ -183,7 +183,7 @@ TEST(SpinEdit, LeavingTheFieldClampsANumberAndLeavesOtherText)
         s.spin->SetFocus();
         s.Type(c.typed);
         KeyClick(s.f.get(), VK_TAB);
-        EXPECT_TRUE(s.other->Focused());
+        EXPECT_TRUE(HasFocus(s.other));
         EXPECT_EQ(s.spin->Text(), c.after) << "typed: " << c.typed;
     }
 }
@@ -199,7 +199,7 @@ TEST(SpinEdit, AnotherWindowComingToTheFrontIsNoLeaving)
     ASSERT_TRUE(other.Show());   // as the saver screen or a dialog would
     EXPECT_EQ(s.spin->Text(), "500");
     ASSERT_TRUE(ShowActive(s.f.get()));
-    EXPECT_TRUE(s.spin->Focused());
+    EXPECT_TRUE(HasFocus(s.spin));
     KeyClick(s.f.get(), VK_TAB);
     EXPECT_EQ(s.spin->Text(), "100");
     EXPECT_EQ(exits, 1);
@@ -395,7 +395,7 @@ TEST(DialogButtons, EnterAndEscPressTheDefaultAndCancelButtons)
         KeyClick(b.f.get(), VK_RETURN);
         KeyClick(b.f.get(), VK_ESCAPE);
         EXPECT_EQ(b.clicks, (std::vector<std::string>{"OK", "Cancel"})) << field->ClassName();
-        EXPECT_TRUE(field->Focused()) << field->ClassName();
+        EXPECT_TRUE(HasFocus(field)) << field->ClassName();
     }
 }
 
@@ -743,7 +743,7 @@ TEST(Panels, PictureHolderPlacesItsPicture)
     };
     DialogForm f;
     auto* image = f.Add<TImage>(8, 8, 40, 30);
-    image->SetPicture(&pic);
+    image->Picture()->Assign(&pic);
     ASSERT_TRUE(f.Show());
     for (const Case& c : cases) {
         image->SetCenter(c.center);
@@ -759,7 +759,7 @@ TEST(Panels, PictureHolderPlacesItsPicture)
     EXPECT_EQ(image->Width(), 10);
     EXPECT_EQ(image->Height(), 6);
     pic.Bitmap()->SetSize(100, 38);
-    image->SetPicture(&pic);   // the holder keeps its own copy, sized to it
+    image->Picture()->Assign(&pic);   // the holder keeps its own copy, sized to it
     EXPECT_EQ(image->Width(), 100);
     pic.Bitmap()->SetSize(1, 1);
     EXPECT_EQ(image->Picture()->Width(), 100);

@@ -307,7 +307,7 @@ std::unique_ptr<TBitmap> ScaledReference(TControl* Form, int W, int H)
                 const double top = c(p00) * (1 - a) + c(p10) * a, bottom = c(p01) * (1 - a) + c(p11) * a;
                 mean |= static_cast<TColor>(std::lround(top * (1 - b) + bottom * b)) << shift;
             }
-            view->Canvas()->SetPixel(tx + x, ty + y, mean);
+            SetPixel(*view, tx + x, ty + y, mean);
         }
     }
     return view;
@@ -486,7 +486,7 @@ TEST(HostedForms, AScaledViewPaintedOnlyWhereItChangedShowsTheWholeForm)
             continue;
         Pump(40);   // the banner steps on meanwhile
         TBitmap shown;
-        ASSERT_TRUE(GrabViewIn(host.Id(), shown));
+        ASSERT_TRUE(GrabViewIn(host, shown));
         ASSERT_EQ(shown.Width(), 203);
         ASSERT_EQ(shown.Height(), 151);
         const auto reference = ScaledReference(form.get(), 203, 151);

@@ -19,6 +19,7 @@
 #include "ConfigDir.h"
 #include "IniFiles.h"
 #include "Profile.h"
+#include "TestAccess.h"
 #include "WinApi.h"
 
 namespace fs = std::filesystem;
@@ -112,7 +113,8 @@ TStoppedSave StopASave(const std::string& File, const fs::path& TargetDir, bool 
         if (!UnnamedFiles)
             FailCalls();
         StopAtCall(SYS_renameat, fds[1]);
-        TIniFile(File).WriteInteger("Config", "Banner", 2);
+        TIniFile ini(File);
+        WriteInteger(ini, "Config", "Banner", 2);
         _exit(0);
     }
     close(fds[1]);
@@ -177,16 +179,16 @@ TEST_F(IniRead, FollowsTheFileRules)
     };
     const TIniFile ini("NOXIDLE.INI");
     for (const Case& c : cases)
-        EXPECT_EQ(ini.ReadString(c.section, c.key, Missing), c.expected) << c.section << "/" << c.key;
-    EXPECT_EQ(ini.ReadInteger("Config", "Banner", 0), 42);
+        EXPECT_EQ(ReadString(ini, c.section, c.key, Missing), c.expected) << c.section << "/" << c.key;
+    EXPECT_EQ(ReadInteger(ini, "Config", "Banner", 0), 42);
 }
 
 TEST_F(IniRead, MissingFileGivesDefaultsAndTouchesNothing)
 {
     {
         TIniFile ini("NOXIDLE.INI");
-        EXPECT_EQ(ini.ReadString("Config", "Edit1", "x"), "x");
-        EXPECT_EQ(ini.ReadInteger("Config", "Banner", 100), 100);
+        EXPECT_EQ(ReadString(ini, "Config", "Edit1", "x"), "x");
+        EXPECT_EQ(ReadInteger(ini, "Config", "Banner", 100), 100);
     }
     EXPECT_FALSE(fs::exists(Config));
 }
@@ -209,7 +211,7 @@ TEST_F(IniRead, IntegersFollowTheOldConversion)
     const TIniFile ini("NOXIDLE.INI");
     for (const Case& c : cases) {
         WriteIni(std::string("[Config]\nBanner=") + c.text + "\n");
-        EXPECT_EQ(ini.ReadInteger("Config", "Banner", 100), c.expected) << "\"" << c.text << "\"";
+        EXPECT_EQ(ReadInteger(ini, "Config", "Banner", 100), c.expected) << "\"" << c.text << "\"";
     }
 }
 
@@ -241,7 +243,7 @@ TEST_F(IniRead, ValuesAreCutTo255CharactersNeverInsideOne)
     const TIniFile ini("NOXIDLE.INI");
     for (const Case& c : cases) {
         WriteIni("[Config]\r\nEdit1=" + c.stored + "\r\n");
-        EXPECT_EQ(ini.ReadString("Config", "Edit1", Missing), c.expected) << c.stored.size() << " bytes";
+        EXPECT_EQ(ReadString(ini, "Config", "Edit1", Missing), c.expected) << c.stored.size() << " bytes";
     }
 }
 
@@ -255,21 +257,21 @@ TEST_F(IniRead, HostileContentGivesDefaultsOrTheFirstMatch)
     const TIniFile ini("NOXIDLE.INI");
 
     WriteIni(binary);
-    EXPECT_EQ(ini.ReadString("Config", "Banner", Missing), Missing);
+    EXPECT_EQ(ReadString(ini, "Config", "Banner", Missing), Missing);
 
     WriteIni(binary + "\n[Config]\nEdit1=a" + std::string(1, '\0') + "b\nBanner=7\n");
-    EXPECT_EQ(ini.ReadString("Config", "Edit1", Missing), std::string("a\0b", 3));
-    EXPECT_EQ(ini.ReadInteger("Config", "Banner", 100), 7);
+    EXPECT_EQ(ReadString(ini, "Config", "Edit1", Missing), std::string("a\0b", 3));
+    EXPECT_EQ(ReadInteger(ini, "Config", "Banner", 100), 7);
 
     WriteIni(megaLine + "\n[Config]\nEdit1=" + megaLine + "\nBanner=" + megaLine + "\nBounce=9");
-    EXPECT_EQ(ini.ReadString("Config", "Edit1", Missing), std::string(255, 'x'));
-    EXPECT_EQ(ini.ReadInteger("Config", "Banner", 100), 100);
-    EXPECT_EQ(ini.ReadInteger("Config", "Bounce", 8), 9);
+    EXPECT_EQ(ReadString(ini, "Config", "Edit1", Missing), std::string(255, 'x'));
+    EXPECT_EQ(ReadInteger(ini, "Config", "Banner", 100), 100);
+    EXPECT_EQ(ReadInteger(ini, "Config", "Bounce", 8), 9);
 
     // In the file's place, something that is not a file.
     fs::remove(IniPath());
     ASSERT_EQ(mkfifo(IniPath().c_str(), 0600), 0);
-    EXPECT_EQ(ini.ReadString("Config", "Banner", Missing), Missing);
+    EXPECT_EQ(ReadString(ini, "Config", "Banner", Missing), Missing);
 }
 
 TEST_F(IniRead, BareNameMeansTheUserConfigurationDirectory)
@@ -295,9 +297,9 @@ TEST_F(IniRead, BareNameMeansTheUserConfigurationDirectory)
     }
     // The same bare name for writing and reading, the directory made on the way.
     TIniFile ini("NOXIDLE.INI");
-    ini.WriteString("Config", "Clock", "Hide Clock");
+    WriteString(ini, "Config", "Clock", "Hide Clock");
     EXPECT_EQ(ReadBytes(home / ".config" / "NOXIDLE.INI"), "[Config]\nClock=Hide Clock\n");
-    EXPECT_EQ(ini.ReadString("Config", "Clock", Missing), "Hide Clock");
+    EXPECT_EQ(ReadString(ini, "Config", "Clock", Missing), "Hide Clock");
     EXPECT_EQ(fs::status(home / ".config").permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
@@ -308,7 +310,7 @@ TEST_F(IniRead, NoHomeDirectoryStillReads)
     const std::string path = ProfilePath("NOXIDLE.INI");
     EXPECT_TRUE(path.empty() || path.ends_with("/.config/NOXIDLE.INI")) << path;
     const TIniFile ini("NOXIDLE.INI");
-    EXPECT_EQ(ini.ReadString("Velmora test section that no file has", "Banner", Missing), Missing);
+    EXPECT_EQ(ReadString(ini, "Velmora test section that no file has", "Banner", Missing), Missing);
 }
 
 TEST_F(IniWrite, ChangesOnlyTheOneKey)
@@ -347,24 +349,24 @@ TEST_F(IniWrite, ChangesOnlyTheOneKey)
         fs::remove(IniPath());
         if (!c.before.empty())
             WriteIni(c.before);
-        ini.WriteString(c.section, c.key, c.value);
+        WriteString(ini, c.section, c.key, c.value);
         EXPECT_EQ(ReadIni(), c.after) << c.name;
-        EXPECT_EQ(ini.ReadString(c.section, c.key, Missing), c.value) << c.name;
+        EXPECT_EQ(ReadString(ini, c.section, c.key, Missing), c.value) << c.name;
     }
 }
 
 TEST_F(IniWrite, LineBreaksNeverAddLines)
 {
     TIniFile ini("NOXIDLE.INI");
-    ini.WriteString("Config", "Edit1", "hi\r\n[Evil]\nBanner=666\r");
-    ini.WriteString("Config", "[Evil]", "x");
-    ini.WriteString("Config", "Bou\nnce=", "9");
-    ini.WriteString("Con\r\nfig]", "Clock", "c");
+    WriteString(ini, "Config", "Edit1", "hi\r\n[Evil]\nBanner=666\r");
+    WriteString(ini, "Config", "[Evil]", "x");
+    WriteString(ini, "Config", "Bou\nnce=", "9");
+    WriteString(ini, "Con\r\nfig]", "Clock", "c");
     EXPECT_EQ(ReadIni(), "[Config]\nEdit1=hi[Evil]Banner=666\nEvil]=x\nBounce=9\nClock=c\n");
-    EXPECT_EQ(ini.ReadString("Evil", "Banner", Missing), Missing);
-    EXPECT_EQ(ini.ReadString("Config", "Banner", Missing), Missing);
-    EXPECT_EQ(ini.ReadString("Config", "Edit1", Missing), "hi[Evil]Banner=666");
-    EXPECT_EQ(ini.ReadString("Config", "[Evil]", Missing), "x");
+    EXPECT_EQ(ReadString(ini, "Evil", "Banner", Missing), Missing);
+    EXPECT_EQ(ReadString(ini, "Config", "Banner", Missing), Missing);
+    EXPECT_EQ(ReadString(ini, "Config", "Edit1", Missing), "hi[Evil]Banner=666");
+    EXPECT_EQ(ReadString(ini, "Config", "[Evil]", Missing), "x");
 }
 
 TEST_F(IniWrite, KeepsTheModeAndWritesThroughSymbolicLinks)
@@ -372,7 +374,7 @@ TEST_F(IniWrite, KeepsTheModeAndWritesThroughSymbolicLinks)
     TIniFile ini("NOXIDLE.INI");
     WriteIni("[Config]\nBanner=1\n");
     fs::permissions(IniPath(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
-    ini.WriteInteger("Config", "Banner", 2);
+    WriteInteger(ini, "Config", "Banner", 2);
     EXPECT_EQ(fs::status(IniPath()).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
 
@@ -380,10 +382,10 @@ TEST_F(IniWrite, KeepsTheModeAndWritesThroughSymbolicLinks)
     WriteBytes(target, "[Config]\nBanner=1\n");
     fs::remove(IniPath());
     fs::create_symlink(target, IniPath());
-    ini.WriteInteger("Config", "Banner", 3);
+    WriteInteger(ini, "Config", "Banner", 3);
     EXPECT_TRUE(fs::is_symlink(IniPath()));
     EXPECT_EQ(ReadBytes(target), "[Config]\nBanner=3\n");
-    EXPECT_EQ(ini.ReadInteger("Config", "Banner", 0), 3);
+    EXPECT_EQ(ReadInteger(ini, "Config", "Banner", 0), 3);
 }
 
 TEST_F(IniWrite, WithoutUnnamedFilesTheNewFileIsNamedAndEveryStepIsChecked)
@@ -403,7 +405,7 @@ TEST_F(IniWrite, WithoutUnnamedFilesTheNewFileIsNamedAndEveryStepIsChecked)
     for (const long call : {SYS_pwrite64, SYS_fchmod, SYS_fdatasync, SYS_close, SYS_renameat}) {
         const int status = InChild([&] {
             FailCalls(call, EIO);
-            return RaisedBy([&] { ini.WriteInteger("Config", "Banner", 2); }) == "Unable to write to NOXIDLE.INI" ? 0 : 1;
+            return RaisedBy([&] { WriteInteger(ini, "Config", "Banner", 2); }) == "Unable to write to NOXIDLE.INI" ? 0 : 1;
         });
         EXPECT_EQ(status, 0) << "system call " << call;
         EXPECT_EQ(ReadIni(), old) << "system call " << call;
@@ -415,7 +417,7 @@ TEST_F(IniWrite, WithoutUnnamedFilesTheNewFileIsNamedAndEveryStepIsChecked)
         fs::remove(Config / neighbours[i]);
     EXPECT_EQ(InChild([&] {
                   FailCalls();
-                  ini.WriteInteger("Config", "Banner", 2);
+                  WriteInteger(ini, "Config", "Banner", 2);
                   return 0;
               }),
               0);
@@ -491,13 +493,13 @@ TEST_F(IniWrite, CleanUpRemovesOnlyWhatThisProgramLeftAndNoSaveOwns)
             return kept;
         };
         // A start reads while the other save is in flight, then saves itself.
-        EXPECT_EQ(ini.ReadInteger("Config", "Banner", 0), 1) << "round " << round;
+        EXPECT_EQ(ReadInteger(ini, "Config", "Banner", 0), 1) << "round " << round;
         EXPECT_EQ(Entries(dir), expect(false)) << "round " << round;
-        ini.WriteInteger("Config", "Bounce", 5);
+        WriteInteger(ini, "Config", "Bounce", 5);
         EXPECT_EQ(ReadBytes(dir / "NOXIDLE.INI"), "[Config]\nBanner=1\nBounce=5\n") << "round " << round;
         // Once that writer is killed, what it left goes at the next reading.
         Kill(living.Pid);
-        ini.ReadInteger("Config", "Banner", 0);
+        ReadInteger(ini, "Config", "Banner", 0);
         EXPECT_EQ(Entries(dir), expect(true)) << "round " << round;
         EXPECT_EQ(ReadBytes(precious), "x");
         fs::remove(Root / "hard-link");
@@ -548,7 +550,7 @@ TEST_F(IniWrite, ProtectedFileIsKeptAndTheSaveSaysWhy)
             if (!freopen(err.c_str(), "w", stderr))
                 return 2;
             TIniFile ini("NOXIDLE.INI");
-            return RaisedBy([&] { ini.WriteInteger("Config", "Banner", 2); }).empty() ? 0 : 1;
+            return RaisedBy([&] { WriteInteger(ini, "Config", "Banner", 2); }).empty() ? 0 : 1;
         });
         const std::string said = ReadBytes(err);
         struct stat after {};
@@ -630,11 +632,11 @@ TEST_F(IniWrite, LinksInASharedFolderAreFollowedOnlyAsTheKernelWould)
             if (!freopen(err.c_str(), "w", stderr))
                 _exit(2);
             TIniFile file("NOXIDLE.INI");
-            const int banner = file.ReadInteger("Config", "Banner", 100);
+            const int banner = ReadInteger(file, "Config", "Banner", 100);
             char go = 0;
             (void)!write(loaded[1], "l", 1);
             (void)!read(planted[0], &go, 1);
-            const bool saved = RaisedBy([&] { file.WriteInteger("Config", "Banner", 7); }).empty();
+            const bool saved = RaisedBy([&] { WriteInteger(file, "Config", "Banner", 7); }).empty();
             _exit(banner * 2 + (saved ? 1 : 0));
         }
         close(loaded[1]);
@@ -674,8 +676,8 @@ TEST_F(IniWrite, AFailedLookAtTheFileSaysTheSystemsReason)
                       return 2;
                   TIniFile ini("NOXIDLE.INI");
                   FailCalls(SYS_newfstatat, EIO);
-                  const int banner = ini.ReadInteger("Config", "Banner", 100);
-                  const std::string raised = RaisedBy([&] { ini.WriteInteger("Config", "Banner", 2); });
+                  const int banner = ReadInteger(ini, "Config", "Banner", 100);
+                  const std::string raised = RaisedBy([&] { WriteInteger(ini, "Config", "Banner", 2); });
                   return banner == 100 && raised == "Unable to write to NOXIDLE.INI" ? 0 : 1;
               }),
               0);
@@ -693,7 +695,7 @@ TEST_F(IniWrite, FailureRaisesAndLeavesTheFileAsItWas)
     WriteBytes(IniPath() / "inside", "x");
     // Standard error says where and why.
     testing::internal::CaptureStderr();
-    EXPECT_EQ(RaisedBy([&] { ini.WriteString("Config", "Banner", "1"); }), "Unable to write to NOXIDLE.INI");
+    EXPECT_EQ(RaisedBy([&] { WriteString(ini, "Config", "Banner", "1"); }), "Unable to write to NOXIDLE.INI");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               std::string(program_invocation_short_name) + ": cannot write to " + IniPath().string() + ": Is a directory\n");
     EXPECT_TRUE(fs::is_directory(IniPath()));
@@ -707,7 +709,7 @@ TEST_F(IniWrite, FailureRaisesAndLeavesTheFileAsItWas)
         signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{100000, 100000};
         setrlimit(RLIMIT_FSIZE, &limit);
-        return RaisedBy([&] { ini.WriteString("Config", "Banner", "2"); }) == "Unable to write to NOXIDLE.INI" ? 0 : 1;
+        return RaisedBy([&] { WriteString(ini, "Config", "Banner", "2"); }) == "Unable to write to NOXIDLE.INI" ? 0 : 1;
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadIni(), old);
@@ -723,7 +725,7 @@ TEST_F(IniWrite, PermissionsStopTheWriteAndKeepTheFile)
     const auto failedSave = [&](const char* Value) {
         return InChildAsOrdinaryUser([&] {
                    TIniFile ini("NOXIDLE.INI");
-                   return RaisedBy([&] { ini.WriteString("Config", "Banner", Value); }) == "Unable to write to NOXIDLE.INI"
+                   return RaisedBy([&] { WriteString(ini, "Config", "Banner", Value); }) == "Unable to write to NOXIDLE.INI"
                               ? 0
                               : 1;
                }) == 0;
@@ -749,7 +751,7 @@ TEST_F(IniWrite, InterruptedSaveLeavesTheOldOrTheNewFileWhole)
     if (writer == 0) {
         TIniFile ini("NOXIDLE.INI");
         for (int i = 0;; ++i)
-            ini.WriteInteger("Config", "Banner", 1 + i % 2);
+            WriteInteger(ini, "Config", "Banner", 1 + i % 2);
     }
     int seenOne = 0, seenTwo = 0, torn = 0;
     // Both files are seen within a second or two; a machine under load, or
@@ -787,10 +789,10 @@ TEST_F(IniWrite, FiftyMegabyteFileKeepsItsContent)
     const std::string before = big + "[Config]\r\nBanner=7\r\n";
     WriteIni(before);
     TIniFile ini("NOXIDLE.INI");
-    EXPECT_EQ(ini.ReadInteger("Config", "Banner", 100), 7);
-    ini.WriteInteger("Config", "Bounce", 9);
+    EXPECT_EQ(ReadInteger(ini, "Config", "Banner", 100), 7);
+    WriteInteger(ini, "Config", "Bounce", 9);
     EXPECT_TRUE(ReadIni() == before + "Bounce=9\n");
-    EXPECT_EQ(ini.ReadInteger("Config", "Bounce", 8), 9);
+    EXPECT_EQ(ReadInteger(ini, "Config", "Bounce", 8), 9);
 }
 
 using InstanceLock = ConfigDirTest;

@@ -62,6 +62,13 @@ struct MessageCase {
     bool ends;
 };
 
+// The old desktop's numbers of other messages, which the hook never makes
+// but a handler must let pass.
+constexpr std::uint16_t WM_NULL = 0x0000, WM_PAINT = 0x000F, WM_CHAR = 0x0102, WM_SYSCHAR = 0x0106,
+                        WM_TIMER = 0x0113, WM_LBUTTONUP = 0x0202, WM_LBUTTONDBLCLK = 0x0203,
+                        WM_RBUTTONUP = 0x0205, WM_RBUTTONDBLCLK = 0x0206, WM_MBUTTONUP = 0x0208,
+                        WM_MBUTTONDBLCLK = 0x0209;
+
 const MessageCase messageCases[] = {
     {WM_KEYDOWN, true},        {WM_KEYUP, true},          {WM_SYSKEYDOWN, true},    {WM_SYSKEYUP, true},
     {WM_ACTIVATE, true},       {WM_NCACTIVATE, true},     {WM_ACTIVATEAPP, true},   {WM_LBUTTONDOWN, true},

@@ -431,7 +431,7 @@ TEST_F(SaverScreen, TheFrameMeterKeepsClearOfTheMotionAndReadsInAPreview)
         Pump(20);
         TTestAccess<TFrameMeter>::Renew(meter);
         Pump(20);
-        const TRect m = meter->Bounds();
+        const TRect m = TTestAccess<TFrameMeter>::Bounds(meter);
         EXPECT_GE(m.Left, 0) << what;
         EXPECT_GE(m.Top, 0) << what;
         EXPECT_LE(m.Right, c.width) << what;

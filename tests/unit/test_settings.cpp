@@ -44,7 +44,6 @@ TEST_F(SettingsFile, NoFileGivesTheDefaults)
 {
     const TIniFile ini(SettingsFileName);
     EXPECT_EQ(LoadSettingsValues(ini), Defaults);
-    EXPECT_EQ(DefaultSettings(), Defaults);
     EXPECT_EQ(Defaults.Edit1.size(), 45u);
 }
 
@@ -153,7 +152,7 @@ TEST_F(SettingsFile, MessagesCannotBreakTheFile)
     TSettingsValues loaded = LoadSettingsValues(ini);
     EXPECT_EQ(loaded.Edit1, "hiBanner=1[Other]x=2");
     EXPECT_EQ(loaded.Banner, 77);
-    EXPECT_EQ(ini.ReadString("Other", "x", "absent"), "absent");
+    EXPECT_EQ(ReadString(ini, "Other", "x", "absent"), "absent");
 
     values.Edit1 = std::string(300, 'm');
     SaveSettingsValues(ini, values);

@@ -9,6 +9,7 @@
 #include "HostShell.h"
 #include "IdleWatch.h"
 #include "Inhibitors.h"
+#include "ProgramAccess.h"
 #include "Settings.h"
 #include "SysUtils.h"
 #include "WatchShell.h"
@@ -77,7 +78,7 @@ TEST_F(WatchDelayFile, ReadFromTheFileAndKeptByTheDialogsSave)
     EXPECT_EQ(LoadIdleDelay(ini, note), 45);
     EXPECT_TRUE(note.empty());
     // The dialog writes its own keys and leaves the watch's as it stands.
-    SaveSettingsValues(ini, DefaultSettings());
+    SaveSettingsValues(ini, LoadSettingsValues(ini));
     EXPECT_EQ(LoadIdleDelay(ini, note), 45);
     EXPECT_NE(ReadBytes(IniPath()).find("idledelay=45\r\n"), std::string::npos);
 }
@@ -218,10 +219,10 @@ TEST_F(IdleWatcher, AHoldKeepsTheSaverBackAndItsEndGivesAFreshDelay)
     hold->Line.clear();
     hold->OnReleased();
     EXPECT_EQ(started, 0);   // not at once: the delay starts over
-    EXPECT_TRUE(watcher->Waiting());
+    EXPECT_TRUE(TTestAccess<TIdleWatcher>::Waiting(*watcher));
     watcher->Again();
     EXPECT_EQ(started, 1);
-    EXPECT_FALSE(watcher->Waiting());
+    EXPECT_FALSE(TTestAccess<TIdleWatcher>::Waiting(*watcher));
 }
 
 TEST_F(IdleWatcher, InputDuringTheFreshDelayCancelsIt)
@@ -231,7 +232,7 @@ TEST_F(IdleWatcher, InputDuringTheFreshDelayCancelsIt)
     hold->Line.clear();
     hold->OnReleased();
     source.OnActive();
-    EXPECT_FALSE(watcher->Waiting());
+    EXPECT_FALSE(TTestAccess<TIdleWatcher>::Waiting(*watcher));
     watcher->Again();   // a late alarm
     EXPECT_EQ(started, 0);
 }
