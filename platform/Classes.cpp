@@ -48,14 +48,6 @@ void TComponent::RemoveComponent(TComponent* C)
     C->FOwner = nullptr;
 }
 
-TComponent* TComponent::FindComponent(const std::string& AName) const
-{
-    for (TComponent* c : FComponents)
-        if (c->FName == AName)
-            return c;
-    return nullptr;
-}
-
 void TComponent::SetDesigning(bool Value)
 {
     if (Value)

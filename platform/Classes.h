@@ -51,10 +51,6 @@ public:
     const std::string& Name() const { return FName; }
     void SetName(const std::string& Value) { FName = Value; }
 
-    int ComponentCount() const { return static_cast<int>(FComponents.size()); }
-    TComponent* Components(int Index) const { return FComponents.at(static_cast<size_t>(Index)); }
-    TComponent* FindComponent(const std::string& AName) const;
-
     unsigned ComponentState() const { return FComponentState; }
     // No form designer exists here, so only tests set it.
     bool Designing() const { return (FComponentState & csDesigning) != 0; }

@@ -35,15 +35,6 @@ int TScreen::Height() const
     return s ? s->geometry().height() : 480;
 }
 
-TRect TScreen::PrimaryRect() const
-{
-    if (HasLayoutSize())
-        return Bounds(0, 0, FLayoutWidth, FLayoutHeight);
-    QScreen* s = QGuiApplication::primaryScreen();
-    const QRect g = s ? s->geometry() : QRect(0, 0, 640, 480);
-    return Bounds(g.x(), g.y(), g.width(), g.height());
-}
-
 std::vector<TRect> TScreen::OtherScreens() const
 {
     std::vector<TRect> out;

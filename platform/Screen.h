@@ -16,9 +16,8 @@ public:
     int Height() const;
     // Every screen but the primary one, as rectangles in desktop pixels.
     std::vector<TRect> OtherScreens() const;
-    TRect PrimaryRect() const;
     // A host's window standing in for the screen: while set (both above 0)
-    // Width, Height and PrimaryRect report it, there are no other screens,
+    // Width and Height report it, there are no other screens,
     // and a maximised borderless form that is embedded in the host's window
     // fills it. 0, 0 goes back to the screen. A new size is a change of the
     // screens to every form, told before this returns (through the handler

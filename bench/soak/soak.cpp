@@ -59,10 +59,7 @@ int main(int argc, char** argv)
     ScrnFrm->Show();
 
     // The contact line's blink timer is the one component the label owns.
-    TTimer* blinkTimer = nullptr;
-    for (int i = 0; i < AboutBox->DRLabel3->ComponentCount(); ++i)
-        if (auto* t = dynamic_cast<TTimer*>(AboutBox->DRLabel3->Components(i)))
-            blinkTimer = t;
+    TTimer* blinkTimer = TTestAccess<TComponent>::FirstOwned<TTimer>(AboutBox->DRLabel3);
     if (!blinkTimer)
         return 1;
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Application.h"
 #include "Child.h"
@@ -18,6 +19,25 @@ struct TTestAccess<TComponent> {
     // Marks Component, those it owns and those it will own as being
     // designed (no form designer exists here).
     static void SetDesigning(TComponent* Component, bool Value) { Component->SetDesigning(Value); }
+    // The components that Component owns, oldest first.
+    static const std::vector<TComponent*>& Owned(const TComponent* Component) { return Component->FComponents; }
+    // The component of that name that Component owns, or null.
+    static TComponent* Find(const TComponent* Component, const std::string& Name)
+    {
+        for (TComponent* c : Component->FComponents)
+            if (c->Name() == Name)
+                return c;
+        return nullptr;
+    }
+    // The oldest component of type T that Component owns, or null.
+    template <class T>
+    static T* FirstOwned(const TComponent* Component)
+    {
+        for (TComponent* c : Component->FComponents)
+            if (auto* t = dynamic_cast<T*>(c))
+                return t;
+        return nullptr;
+    }
 };
 
 template <>

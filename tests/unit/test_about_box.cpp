@@ -39,13 +39,7 @@ protected:
         dialog->AfterConstruction();
     }
 
-    TTimer* BlinkTimer() const
-    {
-        for (int i = 0; i < box->DRLabel3->ComponentCount(); ++i)
-            if (auto* t = dynamic_cast<TTimer*>(box->DRLabel3->Components(i)))
-                return t;
-        return nullptr;
-    }
+    TTimer* BlinkTimer() const { return TTestAccess<TComponent>::FirstOwned<TTimer>(box->DRLabel3); }
 
     std::unique_ptr<TAboutBox, BoxDeleter> box;
     std::unique_ptr<TForm, BoxDeleter> dialog;
@@ -139,7 +133,7 @@ TEST_F(AboutBoxTest, LabelsAsDesigned)
 {
     for (const LabelCase& c : labelCases) {
         SCOPED_TRACE(c.name);
-        auto* l = dynamic_cast<TLabel*>(box->FindComponent(c.name));
+        auto* l = dynamic_cast<TLabel*>(TTestAccess<TComponent>::Find(box.get(), c.name));
         ASSERT_NE(l, nullptr);
         EXPECT_EQ(l->Parent(), box->Panel1);
         EXPECT_EQ(l->Caption(), c.caption);
@@ -168,7 +162,7 @@ TEST_F(AboutBoxTest, TextsFitTheirPlacesWithoutOverlap)
     for (size_t i = 0; i < std::size(labelCases); ++i) {
         const LabelCase& c = labelCases[i];
         SCOPED_TRACE(c.name);
-        auto* l = dynamic_cast<TLabel*>(box->FindComponent(c.name));
+        auto* l = dynamic_cast<TLabel*>(TTestAccess<TComponent>::Find(box.get(), c.name));
         ASSERT_NE(l, nullptr);
         TCanvas measure;
         measure.SetFont(l->Font());

@@ -15,13 +15,7 @@
 
 namespace {
 
-TTimer* BlinkTimerOf(TDRLabel& l)
-{
-    for (int i = 0; i < l.ComponentCount(); ++i)
-        if (auto* t = dynamic_cast<TTimer*>(l.Components(i)))
-            return t;
-    return nullptr;
-}
+TTimer* BlinkTimerOf(TDRLabel& l) { return TTestAccess<TComponent>::FirstOwned<TTimer>(&l); }
 
 // A fixed-size label with large text, far from its edges.
 std::unique_ptr<TDRLabel> TextLabel(const std::string& caption = "WHW")

@@ -333,8 +333,8 @@ namespace {
 // partway through a span the test reads: here the test alone renews it.
 void RenewOnlyByHand(TFrameMeter& Meter)
 {
-    for (int i = 0; i < Meter.ComponentCount(); ++i)
-        if (auto* own = dynamic_cast<TTimer*>(Meter.Components(i)))
+    for (TComponent* c : TTestAccess<TComponent>::Owned(&Meter))
+        if (auto* own = dynamic_cast<TTimer*>(c))
             own->SetEnabled(false);
 }
 }  // namespace
@@ -379,7 +379,7 @@ TEST(HostedForms, HiddenMainFormAndFreeingAFormHidesItFirst)
         int* destroyed = nullptr;
     };
     ASSERT_EQ(Application->MainForm(), nullptr);
-    const int owned = Application->ComponentCount();
+    const std::size_t owned = TTestAccess<TComponent>::Owned(Application).size();
     Application->SetShowMainForm(false);
     int destroyed = 0, hides = 0;
     TShownForm* main = nullptr;
@@ -403,7 +403,7 @@ TEST(HostedForms, HiddenMainFormAndFreeingAFormHidesItFirst)
     TTestAccess<TApplication>::FreeForm(Application, main);
     EXPECT_EQ(destroyed, 2);
     EXPECT_EQ(Application->MainForm(), nullptr);
-    EXPECT_EQ(Application->ComponentCount(), owned);
+    EXPECT_EQ(TTestAccess<TComponent>::Owned(Application).size(), owned);
 }
 
 TEST(HostedForms, LayoutSizeStandsInForTheScreen)
@@ -412,7 +412,6 @@ TEST(HostedForms, LayoutSizeStandsInForTheScreen)
     Screen->SetLayoutSize(100, 75);
     EXPECT_EQ(Screen->Width(), 100);
     EXPECT_EQ(Screen->Height(), 75);
-    EXPECT_EQ(Screen->PrimaryRect(), Bounds(0, 0, 100, 75));
     // Half a size is none: the screen's own size comes back.
     Screen->SetLayoutSize(0, 75);
     EXPECT_EQ(Screen->Width(), w);

@@ -263,8 +263,8 @@ TEST(Components, OwnerFreesNewestFirstAndLoadsOwnerLast)
         EXPECT_TRUE(b->Loading());
         root.EndLoad();
         EXPECT_FALSE(b->Loading());
-        EXPECT_EQ(root.ComponentCount(), 3);
-        EXPECT_EQ(root.FindComponent(""), root.Components(0));
+        EXPECT_EQ(TTestAccess<TComponent>::Owned(&root).size(), 3u);
+        EXPECT_EQ(TTestAccess<TComponent>::Find(&root, ""), TTestAccess<TComponent>::Owned(&root).front());
     }
     const std::vector<std::string> expected = {"loaded a", "loaded b1", "loaded b", "loaded c", "loaded root",
                                                "root", "c", "b", "b1", "a"};
@@ -277,7 +277,7 @@ TEST(Components, FreeingAChildTakesItOffItsOwner)
     Probe root(nullptr, log, "root");
     auto* a = new Probe(&root, log, "a");
     delete a;
-    EXPECT_EQ(root.ComponentCount(), 0);
+    EXPECT_TRUE(TTestAccess<TComponent>::Owned(&root).empty());
 }
 
 TEST(Components, GenericCopyRefuses)
