@@ -30,7 +30,6 @@ public:
     TIdleWatcher(TIdleSource& Source, std::vector<std::unique_ptr<TIdleHold>> Holds, unsigned DelayMs,
                  TActions Actions);
 
-    bool Idle() const { return FIdle; }
     // The end of the fresh delay after a hold's end (the alarm calls it).
     void Again();
 

@@ -25,8 +25,6 @@ std::string WindowIdText(TWindowId Id);
 bool X11Connected();
 // The root window of the display's default screen; 0 without X11.
 TWindowId RootWindowId();
-// Whether a window with this id exists on the display.
-bool WindowExists(TWindowId Id);
 
 class THostWindowImpl;
 

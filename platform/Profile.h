@@ -69,5 +69,3 @@ std::vector<std::optional<std::string>> GetProfileStrings(const std::string& Fil
 // left beside the file, once no save owns it any more.
 bool WriteProfileStrings(const std::string& FileName, const std::string& Section,
                          std::span<const TProfileEntry> Entries);
-bool WriteProfileString(const std::string& FileName, const std::string& Section, const std::string& Key,
-                        const std::string& Value);

@@ -755,10 +755,3 @@ bool WriteProfileStrings(const std::string& FileName, const std::string& Section
     SayOnStandardError("cannot write to " + (path.empty() ? FileName : path) + ": " + why);
     return false;
 }
-
-bool WriteProfileString(const std::string& FileName, const std::string& Section, const std::string& Key,
-                        const std::string& Value)
-{
-    const TProfileEntry entry{Key, Value};
-    return WriteProfileStrings(FileName, Section, std::span(&entry, 1));
-}

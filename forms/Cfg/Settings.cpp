@@ -27,7 +27,6 @@ const TSettingKey Keys[] = {
 };
 }  // namespace
 
-std::span<const TSettingKey> SettingsKeys() { return Keys; }
 
 TSettingsValues LoadSettingsValues(const TIniFile& Ini)
 {

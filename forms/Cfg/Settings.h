@@ -42,8 +42,6 @@ struct TSettingKey {
     std::int32_t TSettingsValues::*IntField;
 };
 
-// The keys in the order in which a save writes them.
-std::span<const TSettingKey> SettingsKeys();
 // Reads every key of the table in one reading of the file; a missing or
 // unusable one gives its default.
 TSettingsValues LoadSettingsValues(const TIniFile& Ini);

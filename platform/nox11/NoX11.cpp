@@ -10,7 +10,6 @@
 
 bool X11Connected() { return false; }
 TWindowId RootWindowId() { return 0; }
-bool WindowExists(TWindowId) { return false; }
 bool WindowSizeOf(std::uint32_t, int&, int&) { return false; }
 bool WatchHostWindow(std::uint32_t, std::function<void(int, int)>, std::function<void()>) { return false; }
 bool WatchOwnWindow(std::uint32_t, std::function<void()>) { return false; }

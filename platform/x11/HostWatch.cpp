@@ -180,8 +180,6 @@ TWindowId RootWindowId()
     return it.rem ? it.data->root : 0;
 }
 
-bool WindowExists(TWindowId Id) { return GeometryOf(ToolkitConnection(), Id).exists; }
-
 bool WindowSizeOf(std::uint32_t Id, int& Width, int& Height)
 {
     const Geometry g = GeometryOf(ToolkitConnection(), Id);
