@@ -53,7 +53,10 @@ def test_another_output_stays_covered_as_it_changes(args):
             p, _ = s.start_saver((500, 400))
 
             def placed():
-                return sorted(s.geometry(w) for w in s.windows(name="ScrnFrm", pid=p.pid))
+                try:
+                    return sorted(s.geometry(w) for w in s.windows(name="ScrnFrm", pid=p.pid))
+                except RuntimeError:   # a cover made anew: its old window went while asked about
+                    return None
             # Both outputs covered first: the change comes while the saver saves.
             assert wait_until(lambda: placed() == [(0, 0, 1024, 768), (1024, 0, 1024, 768)]), \
                 f"the saver's windows stand at {placed()} before the change"
