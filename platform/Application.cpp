@@ -13,6 +13,7 @@
 #include "Forms.h"
 #include "MessageHook.h"
 #include "QtBridge.h"
+#include "ServerMonitors.h"
 #include "ToolkitLog.h"
 
 TApplication* Application = nullptr;
@@ -44,6 +45,7 @@ public:
         });
         connect(app.get(), &QGuiApplication::screenRemoved, this, [this] { screensChanged(); });
         connect(app.get(), &QGuiApplication::primaryScreenChanged, this, [this] { screensChanged(); });
+        WatchServerMonitors(this, [this] { screensChanged(); });
     }
     void watchScreen(QScreen* s)
     {

@@ -121,7 +121,7 @@ void TForm::PlaceWindow()
         if (FHasMonitorRect)
             w->setGeometry(FMonitorRect.Left, FMonitorRect.Top, FMonitorRect.Width(), FMonitorRect.Height());
         else
-            w->setGeometry(screen->geometry());
+            w->setGeometry(ScreenGeometry(screen));
         return;
     }
     if (FPosition == poScreenCenter && screen) {

@@ -5,9 +5,19 @@
 
 #include "Cursor.h"
 #include "QtBridge.h"
+#include "ServerMonitors.h"
 
 static TScreen TheScreen;
 TScreen* Screen = &TheScreen;
+
+QRect ScreenGeometry(const QScreen* S)
+{
+    // The server counts device pixels; on a scaled screen the toolkit's
+    // figures are its own to make.
+    if (S->devicePixelRatio() != 1.0)
+        return S->geometry();
+    return ServerMonitorGeometry(S->name()).value_or(S->geometry());
+}
 
 void TScreen::SetLayoutSize(int AWidth, int AHeight)
 {
@@ -24,7 +34,7 @@ int TScreen::Width() const
     if (HasLayoutSize())
         return FLayoutWidth;
     QScreen* s = QGuiApplication::primaryScreen();
-    return s ? s->geometry().width() : 640;
+    return s ? ScreenGeometry(s).width() : 640;
 }
 
 int TScreen::Height() const
@@ -32,7 +42,7 @@ int TScreen::Height() const
     if (HasLayoutSize())
         return FLayoutHeight;
     QScreen* s = QGuiApplication::primaryScreen();
-    return s ? s->geometry().height() : 480;
+    return s ? ScreenGeometry(s).height() : 480;
 }
 
 std::vector<TRect> TScreen::OtherScreens() const
@@ -44,7 +54,7 @@ std::vector<TRect> TScreen::OtherScreens() const
     for (QScreen* s : QGuiApplication::screens()) {
         if (s == primary)
             continue;
-        const QRect g = s->geometry();
+        const QRect g = ScreenGeometry(s);
         out.push_back(Bounds(g.x(), g.y(), g.width(), g.height()));
     }
     return out;

@@ -6,7 +6,7 @@
 # and the Wayland plugin.
 VELMORA_RUN_PACKAGES=(
   cmake g++ ninja-build pkg-config
-  qt6-base-dev libgl-dev libxcb1-dev libxcb-shm0-dev libxcb-screensaver0-dev
+  qt6-base-dev libgl-dev libxcb1-dev libxcb-shm0-dev libxcb-screensaver0-dev libxcb-randr0-dev
   libcanberra-dev
   fonts-dejavu-core fonts-liberation2
   qt6-wayland

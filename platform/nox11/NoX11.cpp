@@ -7,6 +7,7 @@
 #include "HostWatch.h"
 #include "HostWindow.h"
 #include "PointerGrab.h"
+#include "ServerMonitors.h"
 
 bool X11Connected() { return false; }
 TWindowId RootWindowId() { return 0; }
@@ -21,3 +22,7 @@ bool GrabPointerFor(std::uint32_t) { return true; }
 void UngrabPointer() {}
 
 TPresenter* NewX11Presenter() { return nullptr; }
+
+// The toolkit's own screens are all there is to know.
+void WatchServerMonitors(QObject*, std::function<void()>) {}
+std::optional<QRect> ServerMonitorGeometry(const QString&) { return std::nullopt; }

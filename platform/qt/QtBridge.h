@@ -22,6 +22,10 @@ TColor FromQColor(const QColor& c);
 QFont ToQFont(const TFont& f);
 QString ToQ(const std::string& s);
 std::string FromQ(const QString& s);
+class QScreen;
+// Where a screen stands on the desktop now, in desktop pixels: the window
+// server's word where the toolkit may have missed a change.
+QRect ScreenGeometry(const QScreen* S);
 // Whether the program talks to a Wayland compositor.
 bool OnWayland();
 // Installs the substitutions of the old desktop's face names once per process.

@@ -3,6 +3,7 @@ no work of its own, covers what is still there, and still ends on the next
 input."""
 
 import os
+import signal
 import subprocess
 
 from harness import Session, alive_after, run_tests, wait_exit, wait_until
@@ -41,26 +42,36 @@ def test_saving_goes_on_when_an_output_goes(args):
 
 
 def test_another_output_stays_covered_as_it_changes(args):
-    s = Session(args, 2048, 768)
-    try:
-        xrandr(s, "--setmonitor", "A", "1024/270x768/200+0+0", "screen")
-        xrandr(s, "--setmonitor", "B", "1024/270x768/200+1024+0", "none")
-        p, _ = s.start_saver((500, 400))
+    # B goes and comes back smaller and elsewhere, as after a new mode on its
+    # output: seen as two changes, or, while the saver is busy, as one in
+    # which B only moves.
+    for busy in (False, True):
+        s = Session(args, 2048, 768)
+        try:
+            xrandr(s, "--setmonitor", "A", "1024/270x768/200+0+0", "screen")
+            xrandr(s, "--setmonitor", "B", "1024/270x768/200+1024+0", "none")
+            p, _ = s.start_saver((500, 400))
 
-        def placed():
-            return sorted(s.geometry(w) for w in s.windows(name="ScrnFrm", pid=p.pid))
-        # Both outputs covered first: the change comes while the saver saves.
-        assert wait_until(lambda: placed() == [(0, 0, 1024, 768), (1024, 0, 1024, 768)]), \
-            f"the saver's windows stand at {placed()} before the change"
-        # B smaller and elsewhere, as after a new mode on its output.
-        xrandr(s, "--delmonitor", "B")
-        xrandr(s, "--setmonitor", "B", "800/210x600/160+1248+100", "none")
-        want = [(0, 0, 1024, 768), (1248, 100, 800, 600)]
-        assert wait_until(lambda: placed() == want), f"the saver's windows stand at {placed()}"
-        s.xdo("key", "a")
-        assert wait_exit(p, 5) == 0
-    finally:
-        s.close()
+            def placed():
+                try:
+                    return sorted(s.geometry(w) for w in s.windows(name="ScrnFrm", pid=p.pid))
+                except RuntimeError:   # a cover made anew: its old window went while asked about
+                    return None
+            # Both outputs covered first: the change comes while the saver saves.
+            assert wait_until(lambda: placed() == [(0, 0, 1024, 768), (1024, 0, 1024, 768)]), \
+                f"the saver's windows stand at {placed()} before the change"
+            if busy:
+                os.kill(p.pid, signal.SIGSTOP)
+            xrandr(s, "--delmonitor", "B")
+            xrandr(s, "--setmonitor", "B", "800/210x600/160+1248+100", "none")
+            if busy:
+                os.kill(p.pid, signal.SIGCONT)
+            want = [(0, 0, 1024, 768), (1248, 100, 800, 600)]
+            assert wait_until(lambda: placed() == want), f"busy={busy}: the saver's windows stand at {placed()}"
+            s.xdo("key", "a")
+            assert wait_exit(p, 5) == 0
+        finally:
+            s.close()
 
 
 if __name__ == "__main__":

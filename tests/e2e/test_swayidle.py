@@ -32,8 +32,8 @@ def savers(qzw, runtime):
 
 
 class Sway:
-    """sway on its headless back end, with one output and no input devices,
-    in a runtime folder of its own."""
+    """sway on its headless back end, with one output and only a virtual
+    keyboard, in a runtime folder of its own."""
 
     def __init__(self):
         for tool in ("sway", "swayidle", "swaymsg", "wtype"):
@@ -65,6 +65,18 @@ class Sway:
             self.close()
             raise RuntimeError("sway did not start:\n" + self.log_tail())
         self.env["WAYLAND_DISPLAY"], self.env["SWAYSOCK"] = sockets
+        # A keyboard in the seat from the start, as in a session: without
+        # one, the saver asks for its keyboard only when wtype's comes, and
+        # a key typed before it has one reaches nobody. This one only waits.
+        self.keyboard = subprocess.Popen(["wtype", "-s", "3600000"], env=self.env,
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not wait_until(self.has_keyboard, timeout=20, step=0.1):
+            self.close()
+            raise RuntimeError("the seat got no keyboard:\n" + self.log_tail())
+
+    def has_keyboard(self):
+        r = subprocess.run(["swaymsg", "-t", "get_seats"], env=self.env, capture_output=True, text=True)
+        return r.returncode == 0 and any(seat.get("capabilities", 0) & 2 for seat in json.loads(r.stdout))
 
     def sockets(self):
         """(Wayland socket name, IPC socket path) once sway has made both."""
@@ -91,6 +103,9 @@ class Sway:
         return found
 
     def close(self):
+        if getattr(self, "keyboard", None) and self.keyboard.poll() is None:
+            self.keyboard.kill()
+            self.keyboard.wait()
         if self.proc.poll() is None:
             stop(self.proc)
         shutil.rmtree(self.root, ignore_errors=True)

@@ -532,7 +532,9 @@ TEST_F(SaverScreen, TheScreenShowsItsCompositionThroughALongRun)
             // on a busy X server, a round trip later.
             PumpUntil([&] { return ShownDiffersFromComposed(screen.get()).empty(); }, 10000);
         }
-        Pump(2);
+        // The step's pass ends here, its frame sent, however slow the
+        // machine: the next step's damage is a pass of its own.
+        FinishPass();
         // The meter starts again from 0 at every renewal, once a second.
         if (TTestAccess<TFrameMeter>::Frames(&meter) >= framesBefore) {
             frames += TTestAccess<TFrameMeter>::Frames(&meter) - framesBefore;
